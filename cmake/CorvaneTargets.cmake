@@ -1,0 +1,68 @@
+# Helpers that turn the source tree into targets: one static library per core
+# area, and one GoogleTest executable per *_test.cpp file.
+
+# corvane_library(<name> AREAS a b ... DEPS ...): src/<area>/**.cpp of every
+# area, minus tests, as the static library corvane_<name>.
+function(corvane_library area)
+  cmake_parse_arguments(ARG "" "" "AREAS;DEPS" ${ARGN})
+  set(sources)
+  foreach(a ${ARG_AREAS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${a}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/testing/")
+  add_library(corvane_${area} STATIC ${sources} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(corvane_${area} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(corvane_${area} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# The CTest label of a test file: a "// ctest-label: x" line near its top wins,
+# else the folder decides.
+function(corvane_test_label file out)
+  file(STRINGS ${file} marker LIMIT_COUNT 20 REGEX "^// ctest-label: ")
+  if(marker)
+    string(REGEX REPLACE "^// ctest-label: *([a-z-]+).*$" "\\1" label "${marker}")
+  elseif(file MATCHES "/src/db/access/sqlite/")
+    set(label sqlite)
+  elseif(file MATCHES "/src/db/access/oracle/")
+    set(label oracle-thin)
+  elseif(file MATCHES "/src/(app|db)/")
+    set(label core)
+  elseif(file MATCHES "/src/schema/")
+    set(label schema)
+  elseif(file MATCHES "/src/dataflow/")
+    set(label dataflow)
+  elseif(file MATCHES "/src/model/")
+    set(label session)
+  elseif(file MATCHES "/src/engine/")
+    set(label engine)
+  elseif(file MATCHES "/src/ui/")
+    set(label ui)
+  else()
+    set(label core)
+  endif()
+  set(${out} ${label} PARENT_SCOPE)
+endfunction()
+
+# Shared test support (src/testing/*.cpp): temp folders, fixtures, the Oracle
+# test server launcher.
+function(corvane_unit_tests)
+  include(GoogleTest)
+  file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/testing/*.cpp)
+  add_library(corvane_testing STATIC ${support} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(corvane_testing PUBLIC ${CORVANE_CORE_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(corvane_testing PUBLIC
+    CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*_test.cpp)
+  list(FILTER tests EXCLUDE REGEX "/src/ui/")
+  foreach(file ${tests})
+    get_filename_component(name ${file} NAME_WE)
+    corvane_test_label(${file} label)
+    add_executable(${name} ${file})
+    target_link_libraries(${name} PRIVATE corvane_testing GTest::gtest_main)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()

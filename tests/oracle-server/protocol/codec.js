@@ -1,0 +1,279 @@
+'use strict';
+// Conversions between the backend's value forms (strings, numbers, Buffers)
+// and the byte layouts Oracle uses on the wire for each data type.
+
+const DURATION_MID = 0x80000000;
+const DURATION_OFFSET = 60;
+const TZ_HOUR_OFFSET = 20;
+const TZ_MINUTE_OFFSET = 60;
+
+// ---------------------------------------------------------------- NUMBER
+
+// Canonical decimal text ("-123.45", "0", "1e5" tolerated) to Oracle NUMBER bytes.
+function encodeNumber(text) {
+  let s = String(text).trim();
+  let neg = false;
+  if (s.startsWith('-')) { neg = true; s = s.slice(1); } else if (s.startsWith('+')) s = s.slice(1);
+  let exp10 = 0;
+  const e = s.search(/[eE]/);
+  if (e >= 0) { exp10 = parseInt(s.slice(e + 1), 10); s = s.slice(0, e); }
+  if (!/^\d*\.?\d*$/.test(s) || s === '' || s === '.') throw new Error(`not a number: ${text}`);
+  let [ip, fp = ''] = s.split('.');
+  // shift the decimal point by the exponent
+  if (exp10 > 0) {
+    const take = fp.slice(0, exp10).padEnd(exp10, '0');
+    ip += take; fp = fp.slice(exp10);
+  } else if (exp10 < 0) {
+    const n = -exp10;
+    const padded = ip.padStart(n + 1, '0');
+    fp = padded.slice(padded.length - n) + fp;
+    ip = padded.slice(0, padded.length - n);
+  }
+  ip = ip.replace(/^0+/, '');
+  fp = fp.replace(/0+$/, '');
+  if (ip === '' && fp === '') return Buffer.from([0x80]);
+  if (ip.length % 2) ip = '0' + ip;
+  if (fp.length % 2) fp = fp + '0';
+  let pairs = [];
+  for (let i = 0; i < ip.length; i += 2) pairs.push(parseInt(ip.substr(i, 2), 10));
+  let k = pairs.length;                       // base-100 digits before the point
+  for (let i = 0; i < fp.length; i += 2) pairs.push(parseInt(fp.substr(i, 2), 10));
+  while (pairs.length && pairs[0] === 0) { pairs.shift(); k--; }
+  while (pairs.length && pairs[pairs.length - 1] === 0) pairs.pop();
+  if (pairs.length > 20) {                    // round to 40 significant digits
+    const round = pairs[20] >= 50;
+    pairs = pairs.slice(0, 20);
+    if (round) {
+      let i = 19;
+      for (; i >= 0; i--) { if (pairs[i] < 99) { pairs[i]++; break; } pairs[i] = 0; }
+      if (i < 0) { pairs.unshift(1); pairs.pop(); k++; }
+    }
+    while (pairs.length && pairs[pairs.length - 1] === 0) pairs.pop();
+  }
+  if (k > 63 || k < -64) throw new Error(`number out of range: ${text}`);
+  const out = [];
+  if (!neg) {
+    out.push(192 + k);
+    for (const p of pairs) out.push(p + 1);
+  } else {
+    out.push((~(192 + k)) & 0xff);
+    for (const p of pairs) out.push(101 - p);
+    if (pairs.length < 20) out.push(102);
+  }
+  return Buffer.from(out);
+}
+
+// Oracle NUMBER bytes to canonical decimal text.
+function decodeNumber(b) {
+  if (b.length === 1 && b[0] === 0x80) return '0';
+  let e = b[0];
+  const pos = (e & 0x80) !== 0;
+  if (!pos) e = (~e) & 0xff;
+  const k = e - 192;
+  let end = b.length;
+  if (!pos && b[end - 1] === 102) end--;
+  const pairs = [];
+  for (let i = 1; i < end; i++) pairs.push(pos ? b[i] - 1 : 101 - b[i]);
+  if (pairs.length === 0) return pos ? '~' : '-~';   // infinities
+  let digits = pairs.map((p) => String(p).padStart(2, '0')).join('');
+  let point = k * 2;                                  // digits before the point
+  if (point <= 0) { digits = '0'.repeat(-point) + digits; point = 0; }
+  if (digits.length < point) digits = digits.padEnd(point, '0');
+  let ip = digits.slice(0, point).replace(/^0+/, '');
+  let fp = digits.slice(point).replace(/0+$/, '');
+  if (ip === '') ip = '0';
+  const txt = fp ? `${ip}.${fp}` : ip;
+  return pos ? txt : '-' + txt;
+}
+
+// ---------------------------------------------------------------- dates
+
+const DT_RE = /^(-?\d{1,4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,9}))?)?)?(?:\s+(.+))?$/;
+
+function parseDateTime(text) {
+  const m = DT_RE.exec(String(text).trim());
+  if (!m) throw new Error(`not a date/time value: ${text}`);
+  return {
+    year: parseInt(m[1], 10), month: parseInt(m[2], 10), day: parseInt(m[3], 10),
+    hour: m[4] ? parseInt(m[4], 10) : 0, minute: m[5] ? parseInt(m[5], 10) : 0,
+    second: m[6] ? parseInt(m[6], 10) : 0,
+    nanos: m[7] ? parseInt(m[7].padEnd(9, '0'), 10) : 0,
+    zone: m[8] || null,
+  };
+}
+
+function dateBytes(t, withFraction) {
+  const b = Buffer.alloc(withFraction ? 11 : 7);
+  b[0] = Math.floor(t.year / 100) + 100;
+  b[1] = (t.year % 100) + 100;
+  b[2] = t.month; b[3] = t.day;
+  b[4] = t.hour + 1; b[5] = t.minute + 1; b[6] = t.second + 1;
+  if (withFraction) b.writeUInt32BE(t.nanos, 7);
+  return b;
+}
+
+function two(n) { return String(n).padStart(2, '0'); }
+
+function formatDateTime(t, fractionDigits) {
+  let s = `${String(t.year).padStart(4, '0')}-${two(t.month)}-${two(t.day)} ${two(t.hour)}:${two(t.minute)}:${two(t.second)}`;
+  if (fractionDigits > 0) s += '.' + String(t.nanos).padStart(9, '0').slice(0, fractionDigits);
+  return s;
+}
+
+function readDateBytes(b) {
+  return {
+    year: (b[0] - 100) * 100 + (b[1] - 100), month: b[2], day: b[3],
+    hour: b[4] - 1, minute: b[5] - 1, second: b[6] - 1,
+    nanos: b.length >= 11 ? b.readUInt32BE(7) : 0,
+  };
+}
+
+function encodeDate(text) { return dateBytes(parseDateTime(text), false); }
+function encodeTimestamp(text) { return dateBytes(parseDateTime(text), true); }
+
+// Offset in minutes east of UTC of a zone designation at a given UTC instant.
+function zoneOffsetMinutes(zone, utcMillis) {
+  const m = /^([+-])(\d{1,2}):?(\d{2})$/.exec(zone);
+  if (m) return (m[1] === '-' ? -1 : 1) * (parseInt(m[2], 10) * 60 + parseInt(m[3], 10));
+  if (/^(UTC|GMT|Z)$/i.test(zone)) return 0;
+  const fmt = new Intl.DateTimeFormat('en-US', {
+    timeZone: zone, hourCycle: 'h23', year: 'numeric', month: '2-digit', day: '2-digit',
+    hour: '2-digit', minute: '2-digit', second: '2-digit',
+  });
+  const parts = Object.fromEntries(fmt.formatToParts(new Date(utcMillis)).map((p) => [p.type, p.value]));
+  const asUtc = Date.UTC(+parts.year, +parts.month - 1, +parts.day, +parts.hour, +parts.minute, +parts.second);
+  return Math.round((asUtc - Math.floor(utcMillis / 1000) * 1000) / 60000);
+}
+
+function shiftMinutes(t, minutes) {
+  const ms = Date.UTC(t.year, t.month - 1, t.day, t.hour, t.minute, t.second) + minutes * 60000;
+  const d = new Date(ms);
+  return { ...t, year: d.getUTCFullYear(), month: d.getUTCMonth() + 1, day: d.getUTCDate(),
+    hour: d.getUTCHours(), minute: d.getUTCMinutes(), second: d.getUTCSeconds() };
+}
+
+// TIMESTAMP WITH TIME ZONE: the instant in UTC followed by the zone as hour/minute offsets.
+function encodeTimestampTZ(text) {
+  const t = parseDateTime(text);
+  const zone = t.zone || '+00:00';
+  const localAsUtc = Date.UTC(t.year, t.month - 1, t.day, t.hour, t.minute, t.second);
+  let off = zoneOffsetMinutes(zone, localAsUtc);
+  off = zoneOffsetMinutes(zone, localAsUtc - off * 60000);
+  const utc = shiftMinutes(t, -off);
+  const b = Buffer.alloc(13);
+  dateBytes(utc, true).copy(b);
+  const sign = off < 0 ? -1 : 1;
+  b[11] = sign * Math.floor(Math.abs(off) / 60) + TZ_HOUR_OFFSET;
+  b[12] = sign * (Math.abs(off) % 60) + TZ_MINUTE_OFFSET;
+  return b;
+}
+
+function decodeTimestampTZ(b) {
+  const utc = readDateBytes(b);
+  let off = 0;
+  if (b.length >= 13 && !(b[11] & 0x80)) off = (b[11] - TZ_HOUR_OFFSET) * 60 + (b[12] - TZ_MINUTE_OFFSET);
+  const local = shiftMinutes(utc, off);
+  const sign = off < 0 ? '-' : '+';
+  const a = Math.abs(off);
+  return `${formatDateTime(local, local.nanos ? 9 : 0).replace(/0+$/, (z) => (local.nanos ? '' : z))} ${sign}${two(Math.floor(a / 60))}:${two(a % 60)}`;
+}
+
+function decodeDateTime(b) {
+  const t = readDateBytes(b);
+  let s = formatDateTime(t, 0);
+  if (t.nanos) s += '.' + String(t.nanos).padStart(9, '0').replace(/0+$/, '');
+  return s;
+}
+
+// ---------------------------------------------------------------- intervals
+
+function encodeIntervalYM(text) {
+  const m = /^([+-])?(\d+)-(\d+)$/.exec(String(text).trim());
+  if (!m) throw new Error(`not an INTERVAL YEAR TO MONTH: ${text}`);
+  const sign = m[1] === '-' ? -1 : 1;
+  const b = Buffer.alloc(5);
+  b.writeUInt32BE((sign * parseInt(m[2], 10) + DURATION_MID) >>> 0, 0);
+  b[4] = sign * parseInt(m[3], 10) + DURATION_OFFSET;
+  return b;
+}
+
+function decodeIntervalYM(b) {
+  const years = b.readUInt32BE(0) - DURATION_MID;
+  const months = b[4] - DURATION_OFFSET;
+  const neg = years < 0 || months < 0;
+  return `${neg ? '-' : '+'}${two(Math.abs(years))}-${two(Math.abs(months))}`;
+}
+
+function encodeIntervalDS(text) {
+  const m = /^([+-])?(\d+)\s+(\d+):(\d+):(\d+)(?:\.(\d{1,9}))?$/.exec(String(text).trim());
+  if (!m) throw new Error(`not an INTERVAL DAY TO SECOND: ${text}`);
+  const sign = m[1] === '-' ? -1 : 1;
+  const b = Buffer.alloc(11);
+  b.writeUInt32BE((sign * parseInt(m[2], 10) + DURATION_MID) >>> 0, 0);
+  b[4] = sign * parseInt(m[3], 10) + DURATION_OFFSET;
+  b[5] = sign * parseInt(m[4], 10) + DURATION_OFFSET;
+  b[6] = sign * parseInt(m[5], 10) + DURATION_OFFSET;
+  const ns = m[6] ? parseInt(m[6].padEnd(9, '0'), 10) : 0;
+  b.writeUInt32BE((sign * ns + DURATION_MID) >>> 0, 7);
+  return b;
+}
+
+function decodeIntervalDS(b) {
+  const days = b.readUInt32BE(0) - DURATION_MID;
+  const h = b[4] - DURATION_OFFSET, mi = b[5] - DURATION_OFFSET, s = b[6] - DURATION_OFFSET;
+  const ns = b.readUInt32BE(7) - DURATION_MID;
+  const neg = days < 0 || h < 0 || mi < 0 || s < 0 || ns < 0;
+  const A = Math.abs;
+  return `${neg ? '-' : '+'}${A(days)} ${two(A(h))}:${two(A(mi))}:${two(A(s))}.${String(A(ns)).padStart(9, '0')}`;
+}
+
+// ---------------------------------------------------------------- binary floats
+
+function encodeBinaryDouble(v) {
+  const b = Buffer.alloc(8);
+  b.writeDoubleBE(Number(v), 0);
+  if (b[0] & 0x80) { for (let i = 0; i < 8; i++) b[i] ^= 0xff; } else b[0] |= 0x80;
+  return b;
+}
+
+function encodeBinaryFloat(v) {
+  const b = Buffer.alloc(4);
+  b.writeFloatBE(Number(v), 0);
+  if (b[0] & 0x80) { for (let i = 0; i < 4; i++) b[i] ^= 0xff; } else b[0] |= 0x80;
+  return b;
+}
+
+function decodeBinary(b) {
+  const c = Buffer.from(b);
+  if (c[0] & 0x80) c[0] &= 0x7f; else for (let i = 0; i < c.length; i++) c[i] ^= 0xff;
+  return c.length === 4 ? c.readFloatBE(0) : c.readDoubleBE(0);
+}
+
+// ---------------------------------------------------------------- ROWID
+
+const B64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+
+function b64Value(s) {
+  let v = 0;
+  for (const ch of s) {
+    const i = B64.indexOf(ch);
+    if (i < 0) throw new Error(`bad ROWID character ${ch}`);
+    v = v * 64 + i;
+  }
+  return v;
+}
+
+// Extended ROWID text (18 characters) to its parts.
+function parseRowid(text) {
+  if (typeof text !== 'string' || text.length !== 18) throw new Error(`not a ROWID: ${text}`);
+  return {
+    rba: b64Value(text.slice(0, 6)), partition: b64Value(text.slice(6, 9)),
+    block: b64Value(text.slice(9, 15)), slot: b64Value(text.slice(15, 18)),
+  };
+}
+
+module.exports = {
+  encodeNumber, decodeNumber, encodeDate, encodeTimestamp, encodeTimestampTZ, decodeTimestampTZ,
+  decodeDateTime, encodeIntervalYM, decodeIntervalYM, encodeIntervalDS, decodeIntervalDS,
+  encodeBinaryDouble, encodeBinaryFloat, decodeBinary, parseRowid, parseDateTime, zoneOffsetMinutes,
+};

@@ -1,0 +1,70 @@
+// Start-up settings from config.ini and the settings store.
+#include "app/Config.h"
+
+#include <sys/stat.h>
+
+#include "app/AppData.h"
+#include "app/Errors.h"
+#include "app/IniFile.h"
+#include "app/Log.h"
+#include "app/Settings.h"
+#include "app/StrUtil.h"
+
+namespace corvane {
+
+namespace {
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+TAppConfig& AppConfig() {
+  static TAppConfig config;
+  return config;
+}
+
+std::string ConfigIniFileName() { return ProductDataFolder() + "config.ini"; }
+
+void LoadConfigIni(TAppConfig& config, const std::string& configIniFileName) {
+  config.DefaultFieldType.clear();
+  config.ReadBuffer = 50;
+  if (!FileExists(configIniFileName)) return;
+  try {
+    TIniFile ini(configIniFileName);
+    config.DefaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
+    config.ReadBuffer = ini.ReadInteger("DBRead", "ReadBuffer", 50);
+    if (config.ReadBuffer == 50) config.ReadBuffer = ini.ReadInteger("Unload", "ReadBuffer", 50);
+  } catch (const ECorvaneError& e) {
+    TLog::Global().Error(e.what());
+  }
+}
+
+void LoadShowLaunch(TAppConfig& config, ISettingsStore& store) {
+  config.ShowLaunch = !ReadFlagText(store.ReadString(kProductRegistryKey, "NotShowLaunch"));
+}
+
+void LoadAppConfig(TAppConfig& config) {
+  LoadConfigIni(config, ConfigIniFileName());
+  LoadShowLaunch(config, SettingsStore());
+}
+
+std::string ReadConfigIniString(const std::string& configIniFileName, const std::string& section,
+                                const std::string& key, const std::string& defaultValue) {
+  if (!FileExists(configIniFileName)) return defaultValue;
+  try {
+    return TIniFile(configIniFileName).ReadString(section, key, defaultValue);
+  } catch (const ECorvaneError& e) {
+    TLog::Global().Error(e.what());
+    return defaultValue;
+  }
+}
+
+std::string ReadConfigIniString(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) {
+  return ReadConfigIniString(ConfigIniFileName(), section, key, defaultValue);
+}
+
+}  // namespace corvane

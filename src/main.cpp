@@ -3,7 +3,13 @@
 // interactive program.
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
 
+#include "app/App.h"
+#include "app/Errors.h"
+#include "app/Startup.h"
 #include "app/Version.h"
 
 namespace {
@@ -37,7 +43,21 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1) {
-    // The command-line processor is wired in here.
+    // The unattended run: start-up, then the application object runs the
+    // command-line processor and destroys itself. Its outcome is in the log
+    // file only; the exit code is 0.
+    try {
+      corvane::RunStartupSteps();
+      corvane::InstallApplicationParts();
+      corvane::TApp::SetCommandLine(std::vector<std::string>(argv, argv + argc));
+      corvane::TCorvane::GetInstance()->Run();
+    } catch (const corvane::EAbort&) {
+      // Construction stopped; its message, if any, has been shown.
+    } catch (const std::exception& e) {
+      // Start-up itself failed (the data folder cannot be created).
+      std::fprintf(stderr, "corvane: %s\n", e.what());
+      return 1;
+    }
     return 0;
   }
   PrintUsage(stdout);

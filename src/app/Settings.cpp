@@ -232,7 +232,7 @@ void TSettingsData::DeleteValue(const std::string& key, const std::string& name)
 
 std::string TSettingsData::Serialize() const {
   std::string out =
-      "; Per-user settings. Written by the program: edit only while no program of it runs.\n";
+      "; Per-user settings. Edit only while the program is not running.\n";
   for (const auto& entry : keys_) {
     std::vector<std::string> parts = PathParts(entry.first);
     for (auto& part : parts) part = Escape(part, kPathSpecials);

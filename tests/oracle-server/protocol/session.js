@@ -297,6 +297,22 @@ class Session {
         for (const present of fields) if (present) r.bytes();
         return { fn };
       }
+      case C.FN_LOB_OP: {                    // free temporary LOBs: their locators, back to back
+        r.u8();
+        const total = r.ub4();
+        r.u8(); r.ub4(); r.ub4(); r.ub4(); r.u8(); r.u8(); r.u8();
+        r.ub4();                              // operation
+        r.u8(); r.ub4(); r.ub8(); r.ub8(); r.u8();
+        r.u8(); r.ub4(); r.u8(); r.ub4(); r.u8(); r.ub4();
+        const all = Buffer.from(r.raw(total));
+        const locators = [];
+        for (let off = 0; off + 2 <= all.length;) {
+          const len = all.readUInt16BE(off) + 2;
+          locators.push(all.subarray(off, off + len));
+          off += len;
+        }
+        return { fn, freeLobs: locators };
+      }
       case C.FN_SESSION_STATE: {
         r.ub4(); r.ub4();
         return { fn };
@@ -435,7 +451,7 @@ class Session {
         const q = { kind: 'lob', fn };
         r.u8();
         const srcLen = r.ub4();
-        r.u8();
+        const dstPtr = r.u8();
         const dstLen = r.ub4();
         r.ub4(); r.ub4();
         const charsetPtr = r.u8();
@@ -448,7 +464,7 @@ class Session {
         q.sendAmount = r.u8();
         r.raw(6);
         q.locator = srcLen > 0 ? Buffer.from(r.raw(srcLen)) : null;
-        if (dstLen > 0) r.raw(dstLen);
+        if (dstPtr && dstLen > 0) r.raw(dstLen);
         if (charsetPtr) q.charset = r.ub4();
         if (q.op === C.LOB_WRITE) {
           const t = r.u8();
@@ -558,6 +574,8 @@ class Session {
   applyPiggyback(pb) {
     if (pb.fn === C.FN_CLOSE_CURSORS) {
       for (const id of pb.ids) this.closeCursor(id);
+    } else if (pb.fn === C.FN_LOB_OP) {
+      for (const loc of pb.freeLobs) this.lobs.free(loc);
     }
   }
 
@@ -939,8 +957,8 @@ class Session {
         break;
       }
       case C.LOB_CREATE_TEMP: {
-        const isChar = req.charset !== undefined && req.charset !== 0 ? true : (req.locator && req.locator[4] !== 1 && !(req.locator[1] & 0x01));
-        const lob = this.lobs.createTemp(isChar, req.charset === C.CHARSET_UTF16);
+        // the client passes the LOB type as destination offset, the form as source offset
+        const lob = this.lobs.createTemp(req.dstOffset === C.T_CLOB, req.srcOffset === C.CSFRM_NCHAR);
         lob.locator.copy(req.locator, 0, 0, Math.min(lob.locator.length, req.locator.length));
         break;
       }

@@ -122,15 +122,25 @@ function fillRow(i) {
   return [String(i), `row ${i}`, `g${Math.floor(i / 3)}`, i % 5 === 0 ? null : String(i * 10), 'same'];
 }
 
+// The table's fetch options in node-oracledb's names.
+function nodeOptions(o = {}) {
+  const out = {};
+  if (o.arraySize !== undefined) out.fetchArraySize = o.arraySize;
+  if (o.prefetchRows !== undefined) out.prefetchRows = o.prefetchRows;
+  return out;
+}
+
 async function runSql(conn, step) {
   const binds = (step.binds || []).map(H.nodeBind);
   const e = step.expect || {};
   if (e.rowsBefore !== undefined || e.lost) {
-    // read row by row to see how far the result gets
-    const r = await conn.execute(step.sql, binds, { resultSet: true, ...(step.options || {}) });
+    // read batch by batch to see how far the result gets
+    const opts = nodeOptions(step.options);
+    const r = await conn.execute(step.sql, binds, { resultSet: true, ...opts });
+    const size = opts.fetchArraySize || 100;
     let n = 0;
     try {
-      for (let row = await r.resultSet.getRow(); row; row = await r.resultSet.getRow()) n++;
+      for (let rows = await r.resultSet.getRows(size); rows.length; rows = await r.resultSet.getRows(size)) n += rows.length;
     } catch (err) {
       if (e.lost) {
         assert.match(err.message, /NJS-500|NJS-501|NJS-503|ECONNRESET|closed/i);
@@ -145,7 +155,7 @@ async function runSql(conn, step) {
   }
   let res;
   try {
-    res = await conn.execute(step.sql, binds, step.options || {});
+    res = await conn.execute(step.sql, binds, nodeOptions(step.options));
   } catch (err) {
     if (e.ora) { assert.match(err.message, ORA_RE(e.ora)); return; }
     throw err;

@@ -74,6 +74,13 @@ class Backend {
             cursor: cursorOf([['2024-02-29 13:45:10']]) };
         }
         if (s.startsWith('insert into dept')) { self.inserted.push(binds); return { kind: 'dml', rowcount: 1 }; }
+        const num = (name) => [{ name, type: 'NUMBER', size: 22, precision: 0, scale: -127 }];
+        if (s === 'select count(*) from dept') return { kind: 'query', columns: num('COUNT(*)'), cursor: cursorOf([['4']]) };
+        if (s === 'select count(*) from emp') return { kind: 'query', columns: num('COUNT(*)'), cursor: cursorOf([['14']]) };
+        if (s === 'select empno from emp order by empno') {
+          const ids = [7369, 7499, 7521, 7566, 7654, 7698, 7782, 7788, 7839, 7844, 7876, 7900, 7902, 7934];
+          return { kind: 'query', columns: num('EMPNO'), cursor: cursorOf(ids.map((i) => [String(i)])) };
+        }
         if (s === 'select 1 from dual') {
           return { kind: 'query', columns: [{ name: '1', type: 'NUMBER', size: 22, precision: 0, scale: -127 }], cursor: cursorOf([['1']]) };
         }

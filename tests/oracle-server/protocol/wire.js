@@ -31,6 +31,12 @@ class Writer {
   raw(b) { this.ensure(b.length); b.copy(this.buf, this.pos); this.pos += b.length; return this; }
   // Unsigned integer as length byte + big-endian magnitude.
   ub(v) {
+    if (typeof v === 'number' && v >= 0 && v <= 0xffffffff) {
+      if (v === 0) return this.u8(0);
+      if (v <= 0xff) { this.ensure(2); this.buf[this.pos++] = 1; this.buf[this.pos++] = v; return this; }
+      if (v <= 0xffff) { this.ensure(3); this.buf[this.pos++] = 2; this.buf.writeUInt16BE(v, this.pos); this.pos += 2; return this; }
+      this.ensure(5); this.buf[this.pos++] = 4; this.buf.writeUInt32BE(v, this.pos); this.pos += 4; return this;
+    }
     let n = BigInt(v);
     if (n === 0n) return this.u8(0);
     const bytes = [];
@@ -99,6 +105,10 @@ class Reader {
   raw(n) { this.need(n); const b = this.buf.subarray(this.pos, this.pos + n); this.pos += n; return b; }
   _int(max, signed) {
     let len = this.u8();
+    if (len <= 4 && len <= max) {
+      const b = this.raw(len);
+      return len === 0 ? 0 : b.readUIntBE(0, len);
+    }
     let neg = false;
     if (len & 0x80) {
       if (!signed) throw new Error(`negative value where unsigned expected at ${this.pos}`);

@@ -29,7 +29,9 @@ function oraError(code, text) {
 function asOra(err) {
   if (err instanceof OraFail) return err;
   if (err && typeof err.code === 'number' && typeof err.message === 'string' && /^ORA-\d{5}/.test(err.message)) {
-    return new OraFail(err.code, err.message);
+    const e = new OraFail(err.code, err.message);
+    e.offset = err.offset || 0;
+    return e;
   }
   if (err && err.oraCode) return oraError(err.oraCode, err.message);
   return oraError(600, `internal error code, arguments: [test-server], [${err && err.message ? err.message : err}]`);
@@ -499,8 +501,8 @@ class Session {
     w.ub2(err ? Math.min(err.code, 0xffff) : 0);
     w.ub2(0); w.ub2(0);                       // array element errors
     w.ub2(cursorId);
-    w.sb(err ? 0 : 0);                        // error position
-    w.u8(0); w.u8(err ? 0 : 0); w.u8(0); w.u8(0); w.u8(0);
+    w.sb(err && err.offset ? err.offset : 0); // error position
+    w.u8(0); w.u8(0); w.u8(0); w.u8(0); w.u8(0);
     w.u8(0);                                  // warning flags
     w.ub4(0); w.ub2(0); w.u8(0); w.ub4(0); w.ub2(0);   // rowid
     w.ub4(0);                                 // OS error

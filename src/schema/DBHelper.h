@@ -14,9 +14,7 @@
 
 namespace corvane {
 
-namespace access {
 class TConnection;
-}
 
 class TDBHelper : public TObject {
  public:
@@ -51,9 +49,9 @@ class TDBHelper : public TObject {
                                              const std::string& format) const;
   virtual std::string BlobTypeName() const { return "BLOB"; }
   virtual std::string ClobTypeName() const { return "CLOB"; }
-  virtual bool LoaderAvailable(access::TConnection& connection) const { return false; }
+  virtual bool LoaderAvailable(TConnection& connection) const { return false; }
   // Whether "select count(*)" over the statement may be used for a row total.
-  virtual bool CanCountRecords(access::TConnection& connection, const std::string& selectSql) const {
+  virtual bool CanCountRecords(TConnection& connection, const std::string& selectSql) const {
     return true;
   }
   virtual void AdjustFieldTypes(TStringList& fieldTypes) const {}

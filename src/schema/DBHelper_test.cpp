@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Errors.h"
+#include "db/access/Connection.h"
 #include "schema/OracleDBHelper.h"
 #include "schema/SqliteDBHelper.h"
 
@@ -140,6 +141,24 @@ TEST(DBHelper, DateAndNumberColumnsAndDateFunctions) {
     FAIL() << "no error";
   } catch (const ECorvaneError& e) {
     EXPECT_STREQ(e.what(), "Class: TBareDBHelper Should implement GetStringToDateFunction");
+  }
+}
+
+TEST(DBHelper, PivotStatementsCannotBeCounted) {
+  TOracleDBHelper ora;
+  TSqliteDBHelper lite;
+  TConnection conn("Oracle");
+  struct Case {
+    const char* sql;
+    bool countable;
+  } cases[] = {
+      {"select * from sales", true},
+      {"select * from sales PIVOT (sum(amt) for q in (1,2))", false},
+      {"select * from t\n Unpivot (v for c in (a,b))", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ora.CanCountRecords(conn, c.sql), c.countable) << c.sql;
+    EXPECT_TRUE(lite.CanCountRecords(conn, c.sql)) << c.sql;
   }
 }
 

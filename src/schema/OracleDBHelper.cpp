@@ -3,6 +3,8 @@
 
 #include "app/Errors.h"
 #include "app/StrUtil.h"
+#include "db/OracleEnv.h"
+#include "db/access/Connection.h"
 
 namespace corvane {
 
@@ -79,14 +81,13 @@ std::string TOracleDBHelper::NumberColumnExpression(const std::string& column,
   return "ltrim(to_char(" + q + ",'" + EscapeString(format) + "')) " + q;
 }
 
-bool TOracleDBHelper::CanCountRecords(access::TConnection&, const std::string& selectSql) const {
+bool TOracleDBHelper::CanCountRecords(TConnection&, const std::string& selectSql) const {
   std::string lower = LowerCase(selectSql);
   return lower.find(" pivot") == std::string::npos && lower.find(" unpivot") == std::string::npos;
 }
 
-bool TOracleDBHelper::LoaderAvailable(access::TConnection& connection) const {
-  // Wired to the connection's provider options with the access layer.
-  return false;
+bool TOracleDBHelper::LoaderAvailable(TConnection& connection) const {
+  return SqlLoaderExists() && LowerCase(connection.ProviderOption("Direct")) == "false";
 }
 
 }  // namespace corvane

@@ -30,8 +30,8 @@ class TOracleDBHelper : public TDBHelper {
   std::string DateColumnExpression(const std::string& column, const std::string& format) const override;
   std::string NumberColumnExpression(const std::string& column,
                                      const std::string& format) const override;
-  bool LoaderAvailable(access::TConnection& connection) const override;
-  bool CanCountRecords(access::TConnection& connection, const std::string& selectSql) const override;
+  bool LoaderAvailable(TConnection& connection) const override;
+  bool CanCountRecords(TConnection& connection, const std::string& selectSql) const override;
 };
 
 }  // namespace corvane

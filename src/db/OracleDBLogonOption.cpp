@@ -1,0 +1,160 @@
+// The Oracle logon settings and how they become a connection's server text
+// and provider options.
+#include "db/OracleDBLogonOption.h"
+
+#include <algorithm>
+
+#include "app/IniFile.h"
+#include "app/Settings.h"
+#include "app/StrUtil.h"
+#include "db/access/Connection.h"
+
+namespace corvane {
+
+namespace {
+
+// The first parameter when it is not blank, else the second; trimmed.
+std::string CmdValue(const TStringList& params, const char* first, const char* second) {
+  std::string v = Trim(params.Value(first));
+  if (v.empty() && second != nullptr) v = Trim(params.Value(second));
+  return v;
+}
+
+size_t CountColons(const std::string& s) { return std::count(s.begin(), s.end(), ':'); }
+
+}  // namespace
+
+bool TOracleDBLogonOption::Validate() {
+  if (Username.empty()) {
+    ErrorMessage = "Please enter Username.";
+    return false;
+  }
+  if (Password.empty()) {
+    ErrorMessage = "Please enter Password.";
+    return false;
+  }
+  if (Database.empty()) {
+    ErrorMessage = "Please enter Database.";
+    return false;
+  }
+  return true;
+}
+
+void TOracleDBLogonOption::LoadFromCmdLine(const TStringList& params) {
+  Username = CmdValue(params, "oracle_username", "username");
+  Password = CmdValue(params, "oracle_password", "password");
+  Database = CmdValue(params, "oracle_database", "database");
+  std::string mode = Trim(params.Value("oracle_mode"));
+  Mode = mode.empty() ? Trim(params.Value("mode")) : LowerCase(mode);
+  std::string unicode = Trim(params.Value("oracle_unicode"));
+  UseUnicode = unicode.empty() ? Trim(params.Value("unicode")) : LowerCase(unicode);
+  if (UseUnicode.empty()) UseUnicode = "False";
+  // A database without ":" is a net service alias; taking it through the
+  // direct form would give the server text "::alias".
+  if (CountColons(Database) == 0) {
+    Protocol = kOciConnect;
+    Server.clear();
+    Port.clear();
+  }
+}
+
+std::string TOracleDBLogonOption::GetCmdLineParams() const {
+  auto param = [](const char* key, const std::string& value) {
+    return std::string(" ") + key + "=\"" + value + "\"";
+  };
+  return param("oracle_username", Username) + param("oracle_password", Password) +
+         param("oracle_database", ServerString()) + param("oracle_mode", Mode) +
+         param("oracle_unicode", UseUnicode);
+}
+
+std::string TOracleDBLogonOption::ServerString() const {
+  if (Protocol != kOciConnect) return Server + ":" + Port + ":" + Database;
+  return Database;
+}
+
+void TOracleDBLogonOption::ParseServer(const std::string& text) {
+  Server.clear();
+  Port.clear();
+  Database.clear();
+  if (text.find(':') == std::string::npos) {
+    Protocol = kOciConnect;
+    Database = text;
+    return;
+  }
+  Protocol = kTcpIpConnect;
+  // Delimited split: ":" and blanks both separate parts; empty parts count.
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : text) {
+    if (c == ':' || c == ' ') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
+  if (parts.size() > 0) Server = parts[0];
+  if (parts.size() > 1) Port = parts[1];
+  if (parts.size() > 2) Database = parts[2];
+}
+
+void TOracleDBLogonOption::ApplyToConnection(TConnection& connection) {
+  connection.SetUserName(Username);
+  connection.SetPassword(Password);
+  connection.SetServer(CountColons(Database) >= 2 ? Database : ServerString());
+  if (CountColons(connection.Server()) > 1) connection.SetProviderOption("Direct", "True");
+  connection.SetProviderOption("UseUnicode", UseUnicode);
+  connection.SetProviderOption("CharLength", LowerCase(UseUnicode) == "true" ? "1" : "0");
+  std::string mode = LowerCase(Mode);
+  connection.SetProviderOption(
+      "ConnectMode", mode == "sysdba" ? "cmSysDBA" : mode == "sysoper" ? "cmSysOper" : "cmNormal");
+}
+
+void TOracleDBLogonOption::LoadFromConnection(TConnection& connection) {
+  Username = connection.UserName();
+  Password = connection.Password();
+  ParseServer(connection.Server());
+  std::string mode = connection.ProviderOption("ConnectMode");
+  Mode = mode == "cmSysDBA" ? "sysdba" : mode == "cmSysOper" ? "sysoper" : "normal";
+  UseUnicode = connection.ProviderOption("UseUnicode");
+}
+
+void TOracleDBLogonOption::LoadOwnRegistryValues(const TSettingsData& data, const std::string& key) {
+  auto get = [&](const char* name) { return data.GetString(key, name).value_or(""); };
+  Username = get("Username");
+  Protocol = get("Protocol");
+  Server = get("Server");
+  Port = get("Port");
+  Database = get("Database");
+  Mode = get("Mode");
+}
+
+void TOracleDBLogonOption::SaveOwnRegistryValues(TSettingsData& data, const std::string& key) {
+  data.WriteString(key, "Username", Username);
+  data.WriteString(key, "Protocol", Protocol);
+  data.WriteString(key, "Server", Server);
+  data.WriteString(key, "Port", Port);
+  data.WriteString(key, "Database", Database);
+  data.WriteString(key, "Mode", Mode);
+}
+
+void TOracleDBLogonOption::LoadOwnFileValues(const TIniFile& ini, const std::string& section) {
+  Username = ini.ReadString(section, "Username");
+  Protocol = ini.ReadString(section, "Protocol");
+  Server = ini.ReadString(section, "Server");
+  Port = ini.ReadString(section, "Port", "1521");
+  Database = ini.ReadString(section, "Database");
+  Mode = ini.ReadString(section, "Mode");
+}
+
+void TOracleDBLogonOption::SaveOwnFileValues(TIniFile& ini, const std::string& section) {
+  ini.WriteString(section, "Username", Username);
+  ini.WriteString(section, "Protocol", Protocol);
+  ini.WriteString(section, "Server", Server);
+  ini.WriteString(section, "Port", Port);
+  ini.WriteString(section, "Database", Database);
+  ini.WriteString(section, "Mode", Mode);
+}
+
+}  // namespace corvane

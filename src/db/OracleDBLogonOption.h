@@ -1,0 +1,49 @@
+// The Oracle logon settings: user, password, and either a net service alias
+// reached through an Oracle client ("OCI Connect") or host, port and service
+// name reached directly ("TCP/IP Connect"), plus the connect mode.
+#pragma once
+
+#include "db/DBLogonOption.h"
+
+namespace corvane {
+
+inline constexpr const char* kOciConnect = "OCI Connect";
+inline constexpr const char* kTcpIpConnect = "TCP/IP Connect";
+
+class TOracleDBLogonOption : public TDBLogonOption {
+ public:
+  std::string ClassName() const override { return "TOracleDBLogonOption"; }
+
+  std::string Username;
+  std::string Protocol;  // kOciConnect, kTcpIpConnect or "" when never set
+  std::string Server;
+  std::string Port;
+  // The alias (OCI) or SID/service name (TCP/IP); from the command line also
+  // a whole host:port:service text.
+  std::string Database;
+  // "Normal", "SYSDBA", "SYSOPER" in any letter case.
+  std::string Mode;
+
+  std::string DBTypeName() const override { return "Oracle"; }
+  bool Validate() override;
+  // oracle_username/username, oracle_password/password,
+  // oracle_database/database, oracle_mode (lower-cased)/mode,
+  // oracle_unicode (lower-cased)/unicode; values trimmed.
+  void LoadFromCmdLine(const TStringList& params) override;
+  std::string GetCmdLineParams() const override;
+  void LoadFromConnection(TConnection& connection) override;
+  void ApplyToConnection(TConnection& connection) override;
+
+  // Server:Port:Database for a direct connection, else the alias.
+  std::string ServerString() const;
+  // A connection's server text back into Protocol, Server, Port, Database.
+  void ParseServer(const std::string& text);
+
+ protected:
+  void LoadOwnRegistryValues(const TSettingsData& data, const std::string& key) override;
+  void SaveOwnRegistryValues(TSettingsData& data, const std::string& key) override;
+  void LoadOwnFileValues(const TIniFile& ini, const std::string& section) override;
+  void SaveOwnFileValues(TIniFile& ini, const std::string& section) override;
+};
+
+}  // namespace corvane

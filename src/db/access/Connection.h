@@ -1,6 +1,7 @@
 // TConnection: one database session reached through a named provider
 // ("SQLite", "Oracle"), with its logon settings, provider options and
-// transaction state. Queries, scripts and metadata requests run on it.
+// transaction state. Queries, scripts and metadata requests run on it. A
+// connection and its queries are used by one thread at a time.
 #pragma once
 
 #include <memory>

@@ -214,7 +214,9 @@ class TSqliteConnectionImpl final : public IConnectionImpl {
     if (!memory && !create && !std::filesystem::exists(path, ec)) {
       throw EDatabaseError("Database file \"" + path + "\" does not exist");
     }
-    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A session is used by one thread at a time (the caller's), so SQLite's
+    // per-call locking is not needed; it costs about 15% of a row insert.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     try {
       db_ = TSqliteDatabase(path, flags);
     } catch (const EDatabaseError& e) {

@@ -57,10 +57,12 @@ class TParam {
   void SetDouble(double v, TFieldType type = ftFloat) { type_ = type; value_.SetDouble(v); }
   void SetBoolean(bool v) { type_ = ftBoolean; value_.SetInt64(v ? 1 : 0); }
   // Large objects from bytes. A binary type (ftBlob, ftOraBlob, ftGraphic,
-  // ftBytes, ftVarBytes ...) stores the bytes as they are; a text type
-  // (ftMemo, ftOraClob, ftFmtMemo) takes them as UTF-8 text, except
-  // ftWideMemo, which takes UTF-16LE bytes and stores them as UTF-8 text.
+  // ftBytes, ftVarBytes, ...) keeps the bytes as they are; a text type
+  // (ftMemo, ftWideMemo, ftOraClob, ftString, ...) takes them as UTF-8 text.
   void LoadFromBytes(std::string_view bytes, TFieldType type);
+  // A text value given as UTF-16LE bytes (no byte-order mark), stored as
+  // UTF-8 text of the given type; a lone surrogate becomes U+FFFD.
+  void LoadFromUtf16(std::string_view utf16le, TFieldType type);
   void SetBlob(std::string_view bytes, TFieldType type = ftBlob) { type_ = type; value_.SetBlob(bytes); }
   void SetClob(std::string_view utf8, TFieldType type = ftMemo) { type_ = type; value_.SetText(utf8); }
 

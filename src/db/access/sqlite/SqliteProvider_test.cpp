@@ -102,14 +102,15 @@ TEST_F(SqliteQuery, BindsRoundTrip) {
   insert.SetSql("insert into t values (:k, :i, :r, :s, :b, :c, :f)");
   ASSERT_EQ(insert.Params().Count(), 7);
   const std::string blob("\0\x01\xff\0z", 5);
-  const std::string utf16 = std::string("G\0r\0\xfc\0\xdf\0e\0 \0\xac\x20", 14);  // "Grüße €"
+  // "Grüße €𝄞": the last character needs a surrogate pair in UTF-16.
+  const std::string utf16 = std::string("G\0r\0\xfc\0\xdf\0e\0 \0\xac\x20\x34\xd8\x1e\xdd", 18);
   // Row 1: values of every kind.
   insert.ParamByName("k").SetInt64(1);
   insert.ParamByName("i").SetInt64(9007199254740993);  // 2^53 + 1: not representable as a double
   insert.ParamByName("r").SetDouble(0.1);
   insert.ParamByName("s").SetString("");
   insert.ParamByName("b").SetBlob(blob);
-  insert.ParamByName("c").LoadFromBytes(utf16, ftWideMemo);
+  insert.ParamByName("c").LoadFromUtf16(utf16, ftWideMemo);
   insert.ParamByName("f").SetBoolean(true);
   insert.Execute();
   EXPECT_EQ(insert.RowsAffected(), 1);
@@ -138,7 +139,7 @@ TEST_F(SqliteQuery, BindsRoundTrip) {
   EXPECT_EQ(q.Text(2), "");
   EXPECT_EQ(q.Bytes(3), blob);
   EXPECT_EQ(q.Kind(3), TValueKind::Blob);
-  EXPECT_EQ(q.Text(4), "Grüße €");
+  EXPECT_EQ(q.Text(4), "Grüße €\U0001D11E");
   EXPECT_TRUE(q.AsBoolean(5));
   q.Next();
   for (int i = 0; i < 6; ++i) {

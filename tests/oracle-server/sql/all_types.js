@@ -14,11 +14,16 @@ function pattern(n, fn) {
   return b;
 }
 
+// a text of exactly `chars` code points made of numbered pieces
 function bigText(chars, unit) {
-  let s = '';
-  let k = 0;
-  while ([...s].length < chars) s += `${unit}${k++};`;
-  return [...s].slice(0, chars).join('');
+  const parts = [];
+  let count = 0;
+  for (let k = 0; count < chars; k++) {
+    const piece = `${unit}${k};`;
+    parts.push(piece);
+    count += [...piece].length;
+  }
+  return [...parts.join('')].slice(0, chars).join('');
 }
 
 const TABLES = [

@@ -56,7 +56,7 @@ class Backend {
 
   // The catalog, cached until the SQLite schema or the ORA$ tables change.
   catalog(db) {
-    const version = Number(db.pragma('schema_version', { simple: true }));
+    const version = Number(db.prepare('PRAGMA schema_version').pluck().get());
     const key = `${version}:${this.ddlEpoch}`;
     if (!this.catalogCache || this.catalogCache.key !== key) this.catalogCache = { key, catalog: catalogMod.load(db) };
     return this.catalogCache.catalog;
@@ -84,6 +84,7 @@ class Cursor {
     this.done = false;
     this.closed = false;
     this.snapId = snapId;
+    this.exhausted = false; // true once a fetch has returned the last row
   }
 
   // reads one raw row ahead so that errors of the first row surface at execute, as Oracle reports them
@@ -124,7 +125,8 @@ class Cursor {
   fetch(n) {
     if (this.closed) throw new OraError(1001);
     const want = Math.max(1, Number(n) || 1);
-    this.pull(want);
+    // one row ahead, so that the batch that empties the cursor says so
+    this.pull(want + 1);
     const raw = this.buffer.splice(0, want);
     const out = new Array(raw.length);
     const readers = this.readers;
@@ -139,7 +141,10 @@ class Cursor {
       }
       out[i] = row;
     }
-    if (out.length < want) this.close();
+    if (this.done && this.buffer.length === 0) {
+      this.exhausted = true;
+      this.close();
+    }
     return out;
   }
 

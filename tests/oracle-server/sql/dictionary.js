@@ -159,8 +159,9 @@ function allConstraints(cat) {
   let n = 0;
   for (const o of sorted(cat)) {
     if (o.kind !== 'TABLE') continue;
+    const pkCols = new Set(cat.constraints.filter((k) => k.owner === o.owner && k.table === o.name && k.type === 'P').flatMap((k) => k.cols));
     for (const c of o.columns) {
-      if (!c.notNull) continue;
+      if (!c.notNull || pkCols.has(c.name)) continue;
       n++;
       if (list.some((k) => k.owner === o.owner && k.table === o.name && k.type === 'C' && (k.notNullOf === c.name || k.search === `"${c.name}" IS NOT NULL`))) continue;
       list.push({ owner: o.owner, name: `SYS_C${String(900000 + n).padStart(7, '0')}`, type: 'C', table: o.name,

@@ -91,9 +91,12 @@ function numberToChar(v, fmt) {
   const abs = dec.format(Object.assign({}, r, { neg: false }));
   let [ip, fp = ''] = abs.split('.');
   fp = fp.padEnd(fracDigits, '0');
-  if (!fm && fracFmt.length) {
-    // trailing 9s after the point are printed as digits anyway; FM strips trailing zeros
-  } else if (fm) fp = fp.replace(/0+$/, '');
+  if (fm) {
+    // fill mode drops trailing zeros that stand on 9s; 0s always print
+    let end = fp.length;
+    while (end > 0 && fracFmt[end - 1] === '9' && fp[end - 1] === '0') end--;
+    fp = fp.slice(0, end);
+  }
   const digitSlots = intFmt.replace(/[,G]/g, '').length;
   const zeroAt = intFmt.replace(/[,G]/g, '').indexOf('0');
   if (ip === '0') ip = '';
@@ -493,8 +496,19 @@ function register(db, ctx) {
   });
 
   // strings
-  fn('ora_upper', (s) => textOrNull(toStr(s) && toStr(s).toUpperCase()));
-  fn('ora_lower', (s) => textOrNull(toStr(s) && toStr(s).toLowerCase()));
+  // character by character, so that no character changes the length (Oracle keeps ß in UPPER)
+  const caseMap = (s, up) => {
+    const t = toStr(s);
+    if (t === null) return null;
+    let out = '';
+    for (const c of t) {
+      const m = up ? c.toUpperCase() : c.toLowerCase();
+      out += m.length === c.length ? m : c;
+    }
+    return out;
+  };
+  fn('ora_upper', (s) => caseMap(s, true));
+  fn('ora_lower', (s) => caseMap(s, false));
   fn('ora_initcap', (s) => {
     const t = toStr(s);
     if (t === null) return null;

@@ -333,7 +333,7 @@ class Translator {
     switch (name) {
       case 'ROWNUM':
         if (mode !== 'plain' || !scope.allowRownum) throw new OraError(3001).at(e.pos);
-        return { sql: 'row_number() OVER ()', t: N() };
+        return { sql: `row_number() OVER (${scope.rownumOrder || ''})`, t: N() };
       case 'SYSDATE': case 'CURRENT_DATE': return { sql: 'ora_sysdate()', t: T.date() };
       case 'SYSTIMESTAMP': case 'CURRENT_TIMESTAMP': return { sql: 'ora_systimestamp()', t: T.tstz(6) };
       case 'LOCALTIMESTAMP': return { sql: 'ora_localtimestamp()', t: T.timestamp(6) };
@@ -1006,6 +1006,9 @@ class Translator {
     const grouped = !!s.groupBy || hasAgg;
     const needWrap = limit !== null && (grouped || s.distinct || s.orderBy || s.fetch !== undefined || s.offset !== undefined);
     let fromSql = from.join(', ');
+    // with one table in FROM the first rows are those of a full scan, in the order the rows were stored
+    const single = scope.sources.length === 1 && scope.sources[0].obj && scope.sources[0].obj.kind === 'TABLE' ? scope.sources[0] : null;
+    const naturalOrder = single ? ` ORDER BY "${single.sqlAlias}".rowid` : '';
     if (needWrap) {
       // take the first rows of FROM/WHERE first, as Oracle numbers rows before grouping and sorting
       const j = this.newAlias('j');
@@ -1018,7 +1021,7 @@ class Translator {
           col.sqlName = `"x${k}"`;
         }
       }
-      const inner = `SELECT ${items.length ? items.join(', ') : '1'} FROM ${fromSql}${whereSql ? ` WHERE ${whereSql}` : ''} LIMIT ${limit}`;
+      const inner = `SELECT ${items.length ? items.join(', ') : '1'} FROM ${fromSql}${whereSql ? ` WHERE ${whereSql}` : ''}${naturalOrder} LIMIT ${limit}`;
       for (const src of scope.sources) src.sqlAlias = j;
       fromSql = `(${inner}) AS "${j}"`;
       whereSql = null;
@@ -1026,6 +1029,7 @@ class Translator {
     }
 
     scope.allowRownum = !grouped;
+    scope.rownumOrder = needWrap ? '' : naturalOrder.trim();
     scope.aggOk = grouped;
     scope.hasGroupBy = !!s.groupBy;
     let groupSql = null;
@@ -1098,6 +1102,7 @@ class Translator {
     if (groupSql) sql += ` GROUP BY ${groupSql.join(', ')}`;
     if (havingSql) sql += ` HAVING ${havingSql}`;
     if (orderSql) sql += ` ORDER BY ${orderSql.join(', ')}`;
+    else if (limit !== null && naturalOrder) sql += naturalOrder;
     let limited = false;
     if (limit !== null) {
       sql += ` LIMIT ${limit}`;

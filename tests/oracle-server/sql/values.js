@@ -248,6 +248,11 @@ function canonicalNumber(v, exact) {
   if (typeof v === 'bigint') return v.toString();
   if (typeof v === 'number') {
     if (!Number.isFinite(v)) throw new OraError(1426);
+    if (exact) {
+      // a stored double prints as its decimal; only exponent forms need rewriting
+      const s = String(v);
+      if (s.indexOf('e') < 0) return s === '-0' ? '0' : s;
+    } else if (Number.isInteger(v) && Math.abs(v) < 1e15) return String(v === 0 ? 0 : v);
     // a computed double carries binary noise beyond 15 digits; a stored one prints back exactly
     const d = exact ? dec.fromNumber(v) : dec.roundSignificant(dec.fromNumber(v), 15);
     return dec.format(d);

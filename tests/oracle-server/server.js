@@ -135,19 +135,22 @@ class Server {
 
 async function main() {
   const cfg = parseArgs(process.argv.slice(2));
-  const { Backend } = require(cfg.backendModule || './sql/backend');
-  const users = [...cfg.users.keys()];
-  const backend = new Backend({ dbFile: cfg.db, seedFile: cfg.seed, rows: cfg.rows, users });
-  const server = new Server(cfg, backend);
-  const port = await server.start();
-  process.stdout.write(`LISTENING 127.0.0.1:${port}\n`);
+  let server = null;
+  let backend = null;
+  // installed first, so that a SIGTERM right after the LISTENING line still ends cleanly
   const shutdown = () => {
-    server.stop();
-    try { if (backend.close) backend.close(); } catch (e) { /* closing anyway */ }
+    if (server) server.stop();
+    try { if (backend && backend.close) backend.close(); } catch (e) { /* closing anyway */ }
     process.exit(0);
   };
   process.on('SIGTERM', shutdown);
   process.on('SIGINT', shutdown);
+  const { Backend } = require(cfg.backendModule || './sql/backend');
+  const users = [...cfg.users.keys()];
+  backend = new Backend({ dbFile: cfg.db, seedFile: cfg.seed, rows: cfg.rows, users });
+  server = new Server(cfg, backend);
+  const port = await server.start();
+  process.stdout.write(`LISTENING 127.0.0.1:${port}\n`);
 }
 
 if (require.main === module) {

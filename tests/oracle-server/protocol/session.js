@@ -869,7 +869,8 @@ class Session {
   // Sends up to n rows, then the end-of-call message.
   writeRows(w, cur, n) {
     const rows = cur.exhausted ? [] : cur.rows.fetch(n);
-    if (rows.length < n) cur.exhausted = true;
+    // a backend cursor may also say that the batch it returned was its last
+    if (rows.length < n || cur.rows.exhausted === true) cur.exhausted = true;
     const ncols = cur.descs.length;
     const types = cur.descs.map((d, i) => this.columnType(cur, i));
     if (rows.length > 0) {

@@ -858,10 +858,9 @@ class Session {
     const d = cur.descs[i];
     if (cur.defines && cur.defines[i]) {
       const t = cur.defines[i].type;
-      if (t === C.T_LONG || t === C.T_LONG_RAW || t === C.T_CLOB || t === C.T_BLOB) return t;
-      if ((t === C.T_VARCHAR || t === C.T_CHAR) && d.wireType !== C.T_VARCHAR && d.wireType !== C.T_CHAR) {
-        return C.T_VARCHAR;
-      }
+      // LOBs may be asked for inline; other defines keep the column's own format
+      // (a ROWID defined as VARCHAR still travels as a ROWID)
+      if (isLob(d) && (t === C.T_LONG || t === C.T_LONG_RAW || t === C.T_CLOB || t === C.T_BLOB)) return t;
     }
     return d.wireType;
   }

@@ -116,6 +116,55 @@ test('types', async (t) => {
   });
 });
 
+// SCOTT.ALL_TYPES and ALL_TYPES_LR of the sample schema hold rows of edge values;
+// sql/all_types.json lists them in the backend's value forms.
+function expectedText(v) {
+  if (v === null || v === undefined) return null;
+  if (Buffer.isBuffer(v)) return v.toString('hex').toUpperCase();
+  if (typeof v === 'number') return String(v);
+  return v;
+}
+
+test('sample table SCOTT.ALL_TYPES', async (t) => {
+  const data = require('../sql/all_types').load();
+  await withServer(['--user', 'scott/tiger'], async (srv) => {
+    const conn = await H.connect(srv.port);
+    try {
+      for (const table of data.tables) {
+        const lobCols = table.columns.filter((c) => ['CLOB', 'NCLOB', 'BLOB'].includes(c.type)).map((c) => c.name);
+        for (const mode of lobCols.length ? ['locator', 'inline'] : ['plain']) {
+          const fetchInfo = {};
+          if (mode === 'inline') {
+            for (const c of table.columns) {
+              if (lobCols.includes(c.name)) fetchInfo[c.name] = { type: c.type === 'BLOB' ? oracledb.BUFFER : oracledb.STRING };
+            }
+          }
+          const res = await conn.execute(`SELECT * FROM SCOTT.${table.name} ORDER BY ID`, [], { fetchInfo });
+          await t.test(`${table.name} [${mode}]`, async (tt) => {
+            assert.deepStrictEqual(res.metaData.map((m) => m.name), table.columns.map((c) => c.name));
+            assert.strictEqual(res.rows.length, table.rows.length, 'row count');
+            for (let i = 0; i < table.rows.length; i++) {
+              await tt.test(`row ID=${table.rows[i][0]}`, async () => {
+                for (let j = 0; j < table.columns.length; j++) {
+                  const want = expectedText(table.rows[i][j]);
+                  const typeName = res.metaData[j].dbType.name;
+                  if (typeof want === 'string' && /^00[0-9]{2}-/.test(want) && /DATE|TIMESTAMP/.test(typeName)) {
+                    continue;   // node-oracledb cannot build dates before year 100
+                  }
+                  const cmp = await H.comparable(res.rows[i][j], want, typeName);
+                  assert.strictEqual(cmp.got, cmp.want, `column ${table.columns[j].name}`);
+                }
+              });
+            }
+          });
+        }
+      }
+    } finally {
+      await conn.close();
+    }
+  });
+});
+
 // ------------------------------------------------------------------ scripts
 
 function fillRow(i) {

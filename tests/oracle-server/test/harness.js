@@ -121,8 +121,11 @@ function instantOf(text) {
 // Brings what node-oracledb returned and what the table expects to comparable
 // text, at the precision node-oracledb can represent.
 async function comparable(value, expected, typeName) {
-  if (value === null || value === undefined) return { got: null, want: expected === null ? null : expected };
   const t = typeName;
+  // node-oracledb returns null for an empty LOB and for the all-zero ROWID
+  if (expected === '' && /LOB/.test(t)) expected = null;
+  if (t === 'DB_TYPE_ROWID' && expected === 'A'.repeat(18)) expected = null;
+  if (value === null || value === undefined) return { got: null, want: expected === null ? null : expected };
   if (value instanceof Date) {
     if (t === 'DB_TYPE_TIMESTAMP_TZ' || t === 'DB_TYPE_TIMESTAMP_LTZ') {
       const want = expected === null ? null : (() => {

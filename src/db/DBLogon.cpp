@@ -1,0 +1,166 @@
+// Logging on from files and the command line, logging off, and the
+// connection check.
+#include "db/DBLogon.h"
+
+#include <algorithm>
+
+#include "app/Errors.h"
+#include "app/Log.h"
+#include "app/Platform.h"
+#include "app/RttiUtil.h"
+#include "app/StrUtil.h"
+#include "db/DBLogonForm.h"
+#include "db/DBLogonOption.h"
+#include "db/DBObjectFactory.h"
+#include "db/SSHTunnel.h"
+#include "db/UniProvider.h"
+#include "db/access/Connection.h"
+#include "db/access/Query.h"
+#include "schema/DBHelper.h"
+
+namespace corvane {
+
+namespace {
+
+int ErrorCode(const std::exception& e) {
+  if (auto* db = dynamic_cast<const EDatabaseError*>(&e)) return db->code();
+  return 0;
+}
+
+}  // namespace
+
+TDBLogon::TDBLogon(const std::string& kind) : dbType_(kind) {
+  provider_ = CreateObjectAs<TUniProvider>(ProviderComponentClassName(kind), "TUniProvider");
+  connection_ = TDBObjectFactory::CreateConnection(kind);
+  tunnel_ = CreateSSHTunnel();
+  option_ = TDBObjectFactory::CreateDBLogonOption(kind);
+  option_->InitConnection(*connection_);
+}
+
+TDBLogon::~TDBLogon() {
+  dialog_.reset();
+  option_.reset();
+  if (tunnel_) {
+    try {
+      tunnel_->Close();
+    } catch (const std::exception& e) {
+      TLog::Global().Error(e.what());
+    }
+    tunnel_.reset();
+  }
+  provider_.reset();
+  connection_.reset();
+}
+
+TDBLogonForm& TDBLogon::GetLogonForm() {
+  if (!dialog_) {
+    dialog_ = TDBObjectFactory::CreateLogonForm(dbType_);
+    dialog_->SetSSHTunnel(tunnel_.get());
+    dialog_->SetLogonOption(option_.get());
+  }
+  dialog_->SetConnection(connection_.get());
+  return *dialog_;
+}
+
+void TDBLogon::RouteThroughTunnel() {
+  TConnection& c = *connection_;
+  if (c.Port() > 0) {
+    tunnel_->DestPort = c.Port();
+    tunnel_->Open();
+    c.SetServer("127.0.0.1");
+    c.SetPort(tunnel_->LocalPort);
+    return;
+  }
+  // A server text of the form host:port:service carries its port itself;
+  // the tunnel takes that port and the text keeps its service.
+  std::vector<std::string> parts = Split(c.Server(), ':');
+  int port = 0;
+  if (parts.size() >= 3 && TryStrToInt(parts[1], &port) && port > 0) {
+    tunnel_->DestPort = port;
+    tunnel_->Open();
+    parts[0] = "127.0.0.1";
+    parts[1] = std::to_string(tunnel_->LocalPort);
+    c.SetServer(Join(parts, ":"));
+    return;
+  }
+  tunnel_->DestPort = c.Port();
+  tunnel_->Open();
+  c.SetServer("127.0.0.1");
+  c.SetPort(tunnel_->LocalPort);
+}
+
+bool TDBLogon::LogonByFile(const std::string& fileName, const std::string& section) {
+  option_->LoadFromFile(fileName, section);
+  option_->ApplyToLogon(*connection_, *tunnel_);
+  if (option_->UseSSH) {
+    try {
+      RouteThroughTunnel();
+    } catch (const std::exception& e) {
+      throw EDatabaseError("Can not via ini login database " + connection_->Database() +
+                               ". At SSH connect: " + e.what(),
+                           ErrorCode(e));
+    }
+  }
+  try {
+    connection_->Connect();
+  } catch (const std::exception& e) {
+    throw EDatabaseError(
+        "Can not via ini login database " + connection_->Database() + ". " + e.what(), ErrorCode(e));
+  }
+  bool connected = connection_->Connected();
+  option_->AfterConnect(*connection_);
+  return connected;
+}
+
+bool TDBLogon::LogonByCmdLine(const TStringList& params) {
+  option_->LoadFromCmdLine(params);
+  option_->ApplyToLogon(*connection_, *tunnel_);
+  try {
+    connection_->Connect();
+  } catch (const std::exception& e) {
+    throw EDatabaseError(
+        "Can not via cmd login database " + connection_->Database() + ". " + e.what(), ErrorCode(e));
+  }
+  bool connected = connection_->Connected();
+  option_->AfterConnect(*connection_);
+  return connected;
+}
+
+void TDBLogon::Logoff() {
+  connection_->Disconnect();
+  tunnel_->Close();
+}
+
+bool TDBLogon::IsConnected() const { return connection_->Connected(); }
+
+bool TDBLogon::CheckConnection() {
+  bool alive = false;
+  try {
+    std::string probe = TDBObjectFactory::CreateDBHelper(connection_->ProviderName())->ProbeSql();
+    if (probe.empty()) {
+      alive = connection_->Connected();
+    } else if (connection_->Connected()) {
+      TQuery query(*connection_);
+      query.SetSql(probe);
+      query.Open();
+      alive = true;
+    }
+  } catch (const std::exception& e) {
+    TLog::Global().Debug(std::string("Connection check failed: ") + e.what());
+  }
+  if (alive) return true;
+  // A session that failed its probe is dropped, so the reopen makes a new one.
+  connection_->Disconnect();
+  try {
+    connection_->Connect();
+  } catch (const std::exception& e) {
+    Prompter().ShowError(e.what());
+  }
+  return connection_->Connected();
+}
+
+std::string TDBLogon::GetDescription() const {
+  return option_->GetConnectionDescription(*connection_);
+}
+
+}  // namespace corvane

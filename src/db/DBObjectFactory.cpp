@@ -1,0 +1,72 @@
+// Database object factories and the creation of per-kind objects by name.
+#include "db/DBObjectFactory.h"
+
+#include "app/Errors.h"
+#include "app/RttiUtil.h"
+#include "db/DBLogon.h"
+#include "db/DBLogonForm.h"
+#include "db/DBLogonOption.h"
+#include "db/UniSqlExecutor.h"
+#include "db/access/Connection.h"
+#include "schema/DBDictionary.h"
+#include "schema/DBHelper.h"
+
+namespace corvane {
+
+TDBObjectFactory::TDBObjectFactory(const std::string& kind) : dbType_(kind) {
+  logon_ = CreateDBLogon(kind);
+  dictionary_ = CreateDictionary(logon_->Connection());
+  executor_ = CreateSqlExecutor(logon_->Connection());
+}
+
+TDBObjectFactory::~TDBObjectFactory() {
+  executor_.reset();
+  dictionary_.reset();
+  logon_.reset();
+}
+
+TConnection& TDBObjectFactory::GetConnection() const { return logon_->Connection(); }
+
+std::unique_ptr<TConnection> TDBObjectFactory::CreateConnection(const std::string& kind) {
+  auto connection = std::make_unique<TConnection>(DBTypeToProviderName(NormalizeDBType(kind)));
+  connection->SetLoginPrompt(false);
+  return connection;
+}
+
+std::unique_ptr<TDBLogon> TDBObjectFactory::CreateDBLogon(const std::string& kind) {
+  return std::make_unique<TDBLogon>(kind);
+}
+
+std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TConnection& connection) {
+  auto dictionary = CreateObjectAs<TDBDictionary>(
+      DBClassName(connection.ProviderName(), "DBDictionary"), "TDBDictionary");
+  dictionary->SetConnection(&connection);
+  return dictionary;
+}
+
+std::unique_ptr<TUniSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TConnection& connection) {
+  auto executor = std::make_unique<TUniSqlExecutor>();
+  executor->SetConnection(&connection);
+  return executor;
+}
+
+std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const std::string& kind) {
+  return CreateObjectAs<TDBHelper>(DBClassName(kind, "DBHelper"), "TDBHelper");
+}
+
+std::unique_ptr<TDBLogonForm> TDBObjectFactory::CreateLogonForm(const std::string& kind) {
+  std::unique_ptr<TObject> object = TRttiUtil::CreateObject(DBClassName(kind, "LogonForm"));
+  if (auto* form = dynamic_cast<TDBLogonForm*>(object.get())) {
+    object.release();
+    return std::unique_ptr<TDBLogonForm>(form);
+  }
+  // Dialogs are components; the message names that base.
+  throw ECorvaneError("Cast Error: TComponent to TDBLogonForm, Real type: " +
+                      (object ? object->ClassName() : std::string("nil")));
+}
+
+std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateDBLogonOption(const std::string& kind) {
+  return CreateObjectAs<TDBLogonOption>(DBClassName(kind, "DBLogonOption"), "TDBLogonOption");
+}
+
+}  // namespace corvane

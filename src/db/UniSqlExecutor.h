@@ -1,0 +1,35 @@
+// The SQL executor of a database object factory: runs a text as a script of
+// statements on the factory's connection. The first failing statement stops
+// the script and raises the database's message; the statements before it
+// stay done.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "db/SqlExecutor.h"
+
+namespace corvane {
+
+class TConnection;
+class TScriptRunner;
+
+class TUniSqlExecutor : public TSqlExecutor {
+ public:
+  TUniSqlExecutor();
+  ~TUniSqlExecutor() override;
+
+  // Not owned.
+  void SetConnection(TConnection* connection);
+  TConnection* Connection() const { return connection_; }
+  // Logs the text at debug level and runs it. Returns true; a statement error
+  // raises EDatabaseError with the database's message and code.
+  bool Execute(const std::string& sql) override;
+
+ private:
+  std::unique_ptr<TScriptRunner> script_;
+  TConnection* connection_ = nullptr;
+  bool success_ = false;
+};
+
+}  // namespace corvane

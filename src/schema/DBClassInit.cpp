@@ -1,0 +1,27 @@
+// Class registration of the database kinds.
+#include "schema/DBClassInit.h"
+
+#include "app/RttiUtil.h"
+#include "db/OracleDBLogonOption.h"
+#include "db/SqliteDBLogonOption.h"
+#include "db/UniProvider.h"
+#include "schema/OracleDBHelper.h"
+#include "schema/SqliteDBDictionary.h"
+#include "schema/SqliteDBHelper.h"
+
+namespace corvane {
+
+void RegisterOracleDBClasses() {
+  TRttiUtil::RegisterClass<TOracleUniProvider>(ProviderComponentClassName("Oracle"));
+  TRttiUtil::RegisterClass<TOracleDBLogonOption>(QualifiedClassName("OracleDBLogonOption"));
+  TRttiUtil::RegisterClass<TOracleDBHelper>(QualifiedClassName("OracleDBHelper"));
+}
+
+void RegisterSqliteDBClasses() {
+  TRttiUtil::RegisterClass<TSQLiteUniProvider>(ProviderComponentClassName("Sqlite"));
+  TRttiUtil::RegisterClass<TSqliteDBLogonOption>(QualifiedClassName("SqliteDBLogonOption"));
+  TRttiUtil::RegisterClass<TSqliteDBHelper>(QualifiedClassName("SqliteDBHelper"));
+  TRttiUtil::RegisterClass<TSqliteDBDictionary>(QualifiedClassName("SqliteDBDictionary"));
+}
+
+}  // namespace corvane

@@ -225,6 +225,19 @@ function oraRegex(pattern, flags, global) {
   }
 }
 
+// x / y in decimal, carried to 44 digits and then kept to the 38-40 digits a NUMBER holds
+function divide(x, y) {
+  if (y.digits === '') throw new OraError(1476);
+  if (x.digits === '') return 0n;
+  const bx = BigInt(x.digits);
+  const by = BigInt(y.digits);
+  // enough digits in the quotient whatever the lengths of the operands
+  const scale = 44 + Math.max(0, y.digits.length - x.digits.length);
+  const q = (bx * 10n ** BigInt(scale)) / by;
+  const r = dec.make(x.neg !== y.neg, q.toString(), x.exp - y.exp - scale);
+  return numOut(dec.roundSignificant(r, 40));
+}
+
 // ---- registration ----------------------------------------------------------------------------------------
 
 function register(db, ctx) {
@@ -261,21 +274,33 @@ function register(db, ctx) {
   fn('ora_num', (v) => (isNull(v) ? null : typeof v === 'bigint' || typeof v === 'number' ? v : numOut(values.toDecimal(v))));
   fn('ora_div', (a, b) => {
     if (isNull(a) || isNull(b)) return null;
-    if (typeof a === 'number' && typeof b === 'number' && (!Number.isInteger(a) || !Number.isInteger(b))) {
-      if (b === 0) throw new OraError(1476);
-      return a / b;
-    }
-    const x = values.toDecimal(a);
-    const y = values.toDecimal(b);
-    if (y.digits === '') throw new OraError(1476);
-    // exact when the quotient terminates within 40 digits, else a double rounded to 15 digits is enough here
-    const bx = dec.toBigInt(dec.make(x.neg, x.digits, 0));
-    const by = dec.toBigInt(dec.make(y.neg, y.digits, 0));
-    const scale = 40;
-    const q = (bx * 10n ** BigInt(scale)) / by;
-    const exact = (bx * 10n ** BigInt(scale)) % by === 0n;
-    const r = dec.make(q < 0n, (q < 0n ? -q : q).toString(), x.exp - y.exp - scale);
-    return numOut(exact ? r : dec.roundSignificant(r, 38));
+    return divide(values.toDecimal(a), values.toDecimal(b));
+  });
+  // SUM and AVG of NUMBERs in exact decimal arithmetic, as Oracle adds
+  const addInto = (acc, v) => {
+    if (isNull(v)) return acc;
+    const d = typeof v === 'bigint' ? { neg: v < 0n, digits: (v < 0n ? -v : v).toString(), exp: 0 } : values.toDecimal(v);
+    const m = d.digits === '' ? 0n : BigInt((d.neg ? '-' : '') + d.digits);
+    if (acc.count === 0) return { mant: m, exp: d.exp, count: 1 };
+    if (d.exp < acc.exp) {
+      acc.mant = acc.mant * 10n ** BigInt(acc.exp - d.exp) + m;
+      acc.exp = d.exp;
+    } else acc.mant += m * 10n ** BigInt(d.exp - acc.exp);
+    acc.count++;
+    return acc;
+  };
+  const accDecimal = (acc) => dec.make(acc.mant < 0n, (acc.mant < 0n ? -acc.mant : acc.mant).toString(), acc.exp);
+  db.aggregate('ora_sum', {
+    start: () => ({ mant: 0n, exp: 0, count: 0 }),
+    step: addInto,
+    result: (acc) => (acc.count === 0 ? null : numOut(accDecimal(acc))),
+    deterministic: true,
+  });
+  db.aggregate('ora_avg', {
+    start: () => ({ mant: 0n, exp: 0, count: 0 }),
+    step: addInto,
+    result: (acc) => (acc.count === 0 ? null : divide(accDecimal(acc), dec.fromBigInt(BigInt(acc.count)))),
+    deterministic: true,
   });
   fn('ora_mod', (a, b) => {
     if (isNull(a) || isNull(b)) return null;

@@ -340,6 +340,16 @@ class Translator {
       case 'USER': return { sql: lit(this.user), t: T.varchar2(128) };
       case 'UID': return { sql: String(this.userId), t: N() };
       case 'DBTIMEZONE': case 'SESSIONTIMEZONE': return { sql: lit('+00:00'), t: T.varchar2(6) };
+      case 'BINARY_FLOAT_INFINITY': return { sql: '9e999', t: T.binaryFloat() };
+      case 'BINARY_DOUBLE_INFINITY': return { sql: '9e999', t: T.binaryDouble() };
+      case 'BINARY_FLOAT_MAX_NORMAL': return { sql: '3.4028234663852886e38', t: T.binaryFloat() };
+      case 'BINARY_FLOAT_MIN_NORMAL': return { sql: '1.1754943508222875e-38', t: T.binaryFloat() };
+      case 'BINARY_FLOAT_MAX_SUBNORMAL': return { sql: '1.1754942106924411e-38', t: T.binaryFloat() };
+      case 'BINARY_FLOAT_MIN_SUBNORMAL': return { sql: '1.401298464324817e-45', t: T.binaryFloat() };
+      case 'BINARY_DOUBLE_MAX_NORMAL': return { sql: '1.7976931348623157e308', t: T.binaryDouble() };
+      case 'BINARY_DOUBLE_MIN_NORMAL': return { sql: '2.2250738585072014e-308', t: T.binaryDouble() };
+      case 'BINARY_DOUBLE_MAX_SUBNORMAL': return { sql: '2.225073858507201e-308', t: T.binaryDouble() };
+      case 'BINARY_DOUBLE_MIN_SUBNORMAL': return { sql: '5e-324', t: T.binaryDouble() };
       default: throw new OraError(3001).at(e.pos);
     }
   }
@@ -576,8 +586,8 @@ class Translator {
         }
         const isBin = a.t.base === 'BINARY_DOUBLE' || a.t.base === 'BINARY_FLOAT';
         const num = this.numberOf(a);
-        if (name === 'SUM') return { sql: `SUM(${dist}${num})`, t: isBin ? T.binaryDouble() : N() };
-        return { sql: `AVG(${dist}${num})`, t: isBin ? T.binaryDouble() : N() };
+        if (isBin) return { sql: `${name}(${dist}${num})`, t: T.binaryDouble() };
+        return { sql: `ora_${name.toLowerCase()}(${dist}${num})`, t: N() };
       } finally {
         scope.inAggregate = saved;
       }

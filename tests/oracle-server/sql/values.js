@@ -169,7 +169,8 @@ function toColumn(v, col, ctx) {
         }
       } else if (Buffer.isBuffer(v)) x = Number(toDecimal(v) && dec.format(toDecimal(v)));
       else throw new OraError(932, t.base, typeName(v));
-      if (Number.isNaN(x)) throw new OraError(1722);
+      // SQLite keeps no NaN (it would come back as NULL)
+      if (Number.isNaN(x)) throw new OraError(3001);
       return t.base === 'BINARY_FLOAT' ? Math.fround(x) : x;
     }
     case 'DATE': {

@@ -51,6 +51,8 @@ const QUERIES = [
   ['GROUP BY, HAVING, ORDER BY aggregate', 'select deptno, count(*), sum(sal), max(sal) from emp group by deptno having count(*) > 3 order by sum(sal) desc', [], [['20', '5', '10875', '3000'], ['30', '6', '9400', '2850']]],
   ['COUNT DISTINCT', 'select count(distinct job) from emp', [], [['5']]],
   ['AVG exact decimal', 'select avg(sal) from emp where deptno = 20', [], [['2175']]],
+  ['SUM and AVG in decimal arithmetic', 'select sum(x), avg(x) from (select 0.1 x from dual union all select 0.2 from dual union all select 0.2 from dual)', [], [['0.5', '0.1666666666666666666666666666666666666667']]],
+  ['binary float constants', 'select binary_double_infinity, -binary_float_infinity, binary_double_max_normal from dual', [], [[Infinity, -Infinity, 1.7976931348623157e308]]],
   ['DISTINCT', 'select distinct deptno from emp order by 1', [], [['10'], ['20'], ['30']]],
   ['ORDER BY NULLS default like Oracle (nulls last ascending)', 'select comm from emp where deptno = 30 order by comm', [], [['0'], ['300'], ['500'], ['1400'], [null], [null]]],
   ['ORDER BY position and alias', 'select ename n, sal from emp where deptno = 10 order by 2 desc, n', [], [['KING', '5000'], ['CLARK', '2450'], ['MILLER', '1300']]],

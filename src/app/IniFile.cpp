@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -283,12 +284,29 @@ void TIniFile::UpdateFile() {
   dirty_ = false;
 }
 
+// Writes a new file beside the target and renames it over the target, so a
+// crash or a full disk leaves either the old file or the new one, never half
+// of one. A link is followed so the link itself stays; an existing file keeps
+// its permission bits (session files holding passwords stay 0600).
 void TIniFile::SaveToFile(const std::string& fileName) {
   std::string text = Text();
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    throw EFileError("Cannot write file \"" + fileName + "\": " + std::strerror(errno));
+  std::error_code ec;
+  std::filesystem::path target(fileName);
+  if (std::filesystem::is_symlink(target, ec)) {
+    std::filesystem::path real = std::filesystem::canonical(target, ec);
+    if (!ec) target = real;
   }
+  struct stat existing {};
+  bool exists = ::stat(target.c_str(), &existing) == 0;
+  std::string temp = target.string() + ".tmp" + std::to_string(::getpid());
+  auto fail = [&](int err) {
+    ::unlink(temp.c_str());
+    throw EFileError("Cannot write file \"" + fileName + "\": " + std::strerror(err));
+  };
+
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) fail(errno);
+  if (exists) (void)::fchmod(fd, existing.st_mode & 07777);
   const char* p = text.data();
   size_t left = text.size();
   while (left > 0) {
@@ -297,14 +315,18 @@ void TIniFile::SaveToFile(const std::string& fileName) {
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      throw EFileError("Cannot write file \"" + fileName + "\": " + std::strerror(err));
+      fail(err);
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::close(fd) != 0) {
-    throw EFileError("Cannot write file \"" + fileName + "\": " + std::strerror(errno));
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    fail(err);
   }
+  if (::close(fd) != 0) fail(errno);
+  if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
 }
 
 }  // namespace corvane

@@ -3,6 +3,9 @@
 #include "app/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "app/Errors.h"
 #include "testing/TempDir.h"
@@ -172,6 +175,33 @@ TEST(IniFile, RefusesTextThatWouldBreakTheLineStructure) {
         << c.section << " / " << c.key;
   }
   EXPECT_EQ(ReadFileBytes(path), "[Load]\r\nSql=select 1\r\n");
+}
+
+// A save replaces the file whole: the old permission bits stay (files with
+// stored passwords are 0600), a link keeps pointing at the saved file, and no
+// temporary file is left behind.
+TEST(IniFile, SaveReplacesTheFileWholeAndKeepsModeAndLinks) {
+  TempDir dir;
+  std::string real = dir.File("real.uls");
+  std::string link = dir.File("link.uls");
+  WriteFileBytes(real, "[Load]\r\nA=1\r\n");
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  std::filesystem::create_symlink(real, link);
+
+  TIniFile ini(link);
+  ini.WriteString("Load", "B", "2");
+
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFileBytes(real), "[Load]\r\nA=1\r\nB=2\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  int files = 0;
+  for (auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 2);
 }
 
 TEST(IniFile, UnwritableFileRaises) {

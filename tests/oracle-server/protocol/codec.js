@@ -9,8 +9,54 @@ const TZ_MINUTE_OFFSET = 60;
 
 // ---------------------------------------------------------------- NUMBER
 
+const PLAIN_DECIMAL = /^-?\d+(\.\d+)?$/;
+
+// Fast path for plain decimal text without exponent and at most 40 digits.
+function encodePlainNumber(s) {
+  let i = 0;
+  const neg = s.charCodeAt(0) === 45;
+  if (neg) i = 1;
+  let dot = s.indexOf('.');
+  if (dot < 0) dot = s.length;
+  let a = i;
+  while (a < dot && s.charCodeAt(a) === 48) a++;            // leading zeros
+  let z = s.length;
+  if (dot < s.length) { while (z > dot + 1 && s.charCodeAt(z - 1) === 48) z--; if (z === dot + 1) z = dot; }
+  const intDigits = dot - a;
+  const fracDigits = z > dot ? z - dot - 1 : 0;
+  if (intDigits === 0 && fracDigits === 0) return Buffer.from([0x80]);
+  if (intDigits + fracDigits > 38) return null;
+  // digits aligned to base-100 pairs: pad the integer part on the left to even length
+  const lead = intDigits % 2;
+  const digits = [];
+  if (lead) digits.push(0);
+  for (let p = a; p < dot; p++) digits.push(s.charCodeAt(p) - 48);
+  for (let p = dot + 1; p < z; p++) digits.push(s.charCodeAt(p) - 48);
+  if (digits.length % 2) digits.push(0);
+  let k = (intDigits + lead) / 2;
+  let first = 0;
+  while (first < digits.length && digits[first] === 0 && digits[first + 1] === 0) { first += 2; k--; }
+  let last = digits.length;
+  while (last > first && digits[last - 1] === 0 && digits[last - 2] === 0) last -= 2;
+  const n = (last - first) / 2;
+  const out = Buffer.allocUnsafe(1 + n + (neg && n < 20 ? 1 : 0));
+  if (!neg) {
+    out[0] = 192 + k;
+    for (let q = 0; q < n; q++) out[1 + q] = digits[first + 2 * q] * 10 + digits[first + 2 * q + 1] + 1;
+  } else {
+    out[0] = (~(192 + k)) & 0xff;
+    for (let q = 0; q < n; q++) out[1 + q] = 101 - (digits[first + 2 * q] * 10 + digits[first + 2 * q + 1]);
+    if (n < 20) out[1 + n] = 102;
+  }
+  return out;
+}
+
 // Canonical decimal text ("-123.45", "0", "1e5" tolerated) to Oracle NUMBER bytes.
 function encodeNumber(text) {
+  if (typeof text === 'string' && PLAIN_DECIMAL.test(text)) {
+    const fast = encodePlainNumber(text);
+    if (fast) return fast;
+  }
   let s = String(text).trim();
   let neg = false;
   if (s.startsWith('-')) { neg = true; s = s.slice(1); } else if (s.startsWith('+')) s = s.slice(1);
@@ -90,7 +136,42 @@ function decodeNumber(b) {
 
 const DT_RE = /^(-?\d{1,4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.(\d{1,9}))?)?)?(?:\s+(.+))?$/;
 
+function digitsAt(s, from, to) {
+  let v = 0;
+  for (let i = from; i < to; i++) {
+    const c = s.charCodeAt(i) - 48;
+    if (c < 0 || c > 9) return -1;
+    v = v * 10 + c;
+  }
+  return v;
+}
+
+// "YYYY-MM-DD HH:MI:SS[.fffffffff]" read by position, the common case.
+function parseFixedDateTime(s) {
+  if (s.length < 19 || s[4] !== '-' || s[7] !== '-' || s[10] !== ' ' || s[13] !== ':' || s[16] !== ':') return null;
+  const t = { year: digitsAt(s, 0, 4), month: digitsAt(s, 5, 7), day: digitsAt(s, 8, 10), hour: digitsAt(s, 11, 13),
+    minute: digitsAt(s, 14, 16), second: digitsAt(s, 17, 19), nanos: 0, zone: null };
+  let p = 19;
+  if (s[p] === '.') {
+    let q = p + 1;
+    while (q < s.length && s.charCodeAt(q) >= 48 && s.charCodeAt(q) <= 57) q++;
+    if (q === p + 1 || q - p - 1 > 9) return null;
+    t.nanos = digitsAt(s, p + 1, q) * 10 ** (9 - (q - p - 1));
+    p = q;
+  }
+  if (p < s.length) {
+    if (s[p] !== ' ') return null;
+    t.zone = s.slice(p + 1).trim() || null;
+  }
+  if (t.year < 0 || t.month < 0 || t.day < 0 || t.hour < 0 || t.minute < 0 || t.second < 0) return null;
+  return t;
+}
+
 function parseDateTime(text) {
+  if (typeof text === 'string') {
+    const fast = parseFixedDateTime(text);
+    if (fast) return fast;
+  }
   const m = DT_RE.exec(String(text).trim());
   if (!m) throw new Error(`not a date/time value: ${text}`);
   return {

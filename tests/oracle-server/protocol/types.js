@@ -91,7 +91,9 @@ function writeColumnValue(w, d, asType, value, lobs) {
   if (value === null || value === undefined) { w.u8(0); return; }
   if (asType === C.T_VARCHAR || asType === C.T_CHAR) {
     if (Buffer.isBuffer(value)) value = value.toString('hex').toUpperCase();
-    w.bytes(textBytes(value, d.csfrm || C.CSFRM_IMPLICIT));
+    if (d.csfrm === C.CSFRM_NCHAR) w.bytes(textBytes(value, C.CSFRM_NCHAR));
+    else if (value === '') w.u8(0);
+    else w.str(String(value));
     return;
   }
   switch (asType) {

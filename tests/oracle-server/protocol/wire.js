@@ -76,7 +76,15 @@ class Writer {
     }
     return this.ub4(0);
   }
-  str(s) { return this.bytes(Buffer.from(s, 'utf8')); }
+  str(s) {
+    const n = Buffer.byteLength(s, 'utf8');
+    if (n === 0 || n > MAX_SHORT) return this.bytes(Buffer.from(s, 'utf8'));
+    this.ensure(n + 1);
+    this.buf[this.pos++] = n;
+    this.buf.write(s, this.pos, n, 'utf8');
+    this.pos += n;
+    return this;
+  }
   // Key/value pair as used by authentication and session messages.
   keyValue(key, value, flags = 0) {
     const k = Buffer.from(key, 'utf8');

@@ -90,20 +90,31 @@ class Cursor {
   // reads one raw row ahead so that errors of the first row surface at execute, as Oracle reports them
   prime() {
     this.pull(1);
+    if (this.pendingError && this.buffer.length === 0) this.raisePending();
   }
 
+  // A failing row ends the cursor; the rows read before it are still handed out and the error comes with
+  // the next fetch, as Oracle sends the rows it has before the error.
   pull(n) {
     while (this.buffer.length < n && !this.done) {
       let r;
       try {
         r = this.it.next();
       } catch (e) {
+        this.pendingError = this.session.mapError(e, null);
         this.finish();
-        throw this.session.mapError(e, null);
+        return;
       }
       if (r.done) this.finish();
       else this.buffer.push(r.value);
     }
+  }
+
+  raisePending() {
+    const e = this.pendingError;
+    this.pendingError = null;
+    this.close();
+    throw e;
   }
 
   // reads every remaining row into memory (the connection is needed for a write)
@@ -127,6 +138,7 @@ class Cursor {
     const want = Math.max(1, Number(n) || 1);
     // one row ahead, so that the batch that empties the cursor says so
     this.pull(want + 1);
+    if (this.pendingError && this.buffer.length === 0) this.raisePending();
     const raw = this.buffer.splice(0, want);
     const out = new Array(raw.length);
     const readers = this.readers;
@@ -141,7 +153,7 @@ class Cursor {
       }
       out[i] = row;
     }
-    if (this.done && this.buffer.length === 0) {
+    if (this.done && this.buffer.length === 0 && !this.pendingError) {
       this.exhausted = true;
       this.close();
     }

@@ -151,6 +151,13 @@ test('fetch reports the end with the last batch', () => {
   q.cursor.close();
 });
 
+test('a failing row: the rows before it come first, the error with the next fetch', () => {
+  const r = s.execute('select 10 / (deptno - 30) from dept order by deptno');
+  assert.deepEqual(r.cursor.fetch(10), [['-0.5'], ['-1']]);
+  assert.throws(() => r.cursor.fetch(10), { code: 1476 });
+  assert.equal(errorCode(s, 'select 1 / (deptno - 10) from dept order by deptno'), 1476);
+});
+
 test('savepoints and PL/SQL blocks', () => {
   run(s, "insert into dept values (54, 'A', 'B')");
   run(s, 'savepoint sp1');

@@ -16,7 +16,12 @@ test.after(() => env.cleanup());
 
 const QUERIES = [
   // [name, sql, binds, expected rows]
-  ['probe statement', "select 'x' from dual", [], [['x']]],
+  ['probe statement', 'select sysdate from dual', [], null],
+  ['field names query', 'select * from "SCOTT"."EMP" where 1=0', [], []],
+  ['quoted column list of a table source', 'select "EMPNO","ENAME" from "SCOTT"."EMP" where ROWNUM <= 1', [], [['7369', 'SMITH']]],
+  ['date column with a format keeps its name', `select to_char("HIREDATE",'yyyy-mm-dd hh24:mi:ss') "HIREDATE" from "SCOTT"."EMP" where ROWNUM <= 1`, [], [['1980-12-17 00:00:00']]],
+  ['number column with a format', `select ltrim(to_char("SAL",'99999.99')) "SAL" from "SCOTT"."EMP" where "EMPNO" = 7369`, [], [['800.00']]],
+  ['count statement of a table', 'select count(1) from "SCOTT"."SALGRADE"', [], [['5']]],
   ['DUAL star', 'select * from dual', [], [['X']]],
   ['SYS.DUAL', 'select dummy from sys.dual', [], [['X']]],
   ['count of a wrapped query (count query of the readers)', 'select count(1) from (select * from "SCOTT"."EMP") a', [], [['14']]],
@@ -92,7 +97,8 @@ test('queries', async (t) => {
   for (const [name, sql, binds, rows] of QUERIES) {
     await t.test(name, () => {
       const r = run(s, sql, binds);
-      assert.deepEqual(r.rows, rows, sql);
+      if (rows) assert.deepEqual(r.rows, rows, sql);
+      else assert.equal(r.rows.length, 1, sql);
     });
   }
 });

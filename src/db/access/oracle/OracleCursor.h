@@ -1,0 +1,177 @@
+// A statement on an Oracle session: binds, execute, the describe of a
+// query's columns, and the fetch of its rows in batches. Rows are decoded
+// straight from the response bytes: a batch keeps the bytes of its response
+// and each value is a span into them, turned into text or a typed value only
+// when asked for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/access/Value.h"
+#include "db/access/oracle/OracleBuffer.h"
+#include "db/access/oracle/OracleTypes.h"
+
+namespace corvane {
+
+class TOracleSession;
+
+enum class TOracleStatementKind { Query, Dml, Ddl, PlSql, Other };
+
+// The statement's kind from its first keyword (comments and opening
+// parentheses skipped).
+TOracleStatementKind ClassifyOracleStatement(std::string_view sql);
+
+// A result column as the server described it.
+struct TOracleColumn {
+  std::string Name;
+  uint8_t TypeNum = 0;   // TOracleTypeNum
+  uint8_t Csfrm = 0;     // 1 database character set, 2 national
+  int8_t Precision = 0;  // NUMBER digits; FLOAT binary digits; fraction digits of timestamps and intervals
+  int8_t Scale = 0;      // NUMBER scale (-127 for FLOAT)
+  uint32_t BufferSize = 0;
+  uint32_t MaxSize = 0;  // characters for character columns, bytes for RAW
+  bool Nullable = true;
+  // How the values travel: LOB columns are redefined as LONG / LONG RAW so
+  // they arrive inline.
+  uint8_t FetchTypeNum = 0;
+
+  std::string TypeName() const { return OracleTypeName(TypeNum, Csfrm); }
+};
+
+class TOracleCursor {
+ public:
+  explicit TOracleCursor(TOracleSession& session);
+  ~TOracleCursor();
+  TOracleCursor(const TOracleCursor&) = delete;
+  TOracleCursor& operator=(const TOracleCursor&) = delete;
+
+  // A new statement; binds are cleared.
+  void Prepare(std::string sql);
+  TOracleStatementKind Kind() const { return kind_; }
+  bool IsQuery() const { return kind_ == TOracleStatementKind::Query; }
+
+  // Bind values by position: one position for every placeholder occurrence
+  // in the text (in PL/SQL, one per distinct name). Several rows of values
+  // run the statement once per row in one round trip (AddBindRow starts the
+  // next row).
+  void ClearBinds();
+  void AddBindRow();
+  void BindNull(size_t position);
+  // Empty text is NULL, as Oracle stores it.
+  void BindText(size_t position, std::string_view utf8);
+  // National character text (sent as UTF-16).
+  void BindNText(size_t position, std::string_view utf8);
+  // Decimal text; EConvertError when it is not a number.
+  void BindNumber(size_t position, std::string_view decimal);
+  void BindInt64(size_t position, int64_t value);
+  void BindDouble(size_t position, double value);
+  void BindFloat(size_t position, float value);
+  void BindRaw(size_t position, std::string_view bytes);
+  // As DATE (whole seconds) or as TIMESTAMP.
+  void BindDateTime(size_t position, const TDateTimeValue& value, bool asDate = false);
+  void BindIntervalYM(size_t position, const TOracleIntervalYM& value);
+  void BindIntervalDS(size_t position, const TOracleIntervalDS& value);
+
+  // Rows per fetch round trip; 1..65535.
+  void SetFetchSize(uint32_t rows);
+  uint32_t FetchSize() const { return fetchSize_; }
+  // Rows the execute brings along; negative (the default): the fetch size.
+  void SetPrefetchRows(int rows) { prefetchRows_ = rows; }
+  // LOB columns arrive inline (redefined as LONG / LONG RAW, the default) or
+  // as locators read one value at a time.
+  void SetLobsInline(bool inlineLobs) { lobsInline_ = inlineLobs; }
+
+  // Runs the statement. A query is left open at its start (call Next for
+  // the first row); other statements report RowCount.
+  void Execute();
+  const std::vector<TOracleColumn>& Columns() const { return columns_; }
+  // Rows affected by DML, or rows fetched so far by a query.
+  uint64_t RowCount() const { return rowCount_; }
+
+  // Moves to the next row; false after the last one.
+  bool Next();
+  bool IsNull(size_t column) const { return Cell(column).Length < 0; }
+  // The value's wire bytes (a LOB locator for LOB columns not redefined).
+  std::string_view RawValue(size_t column) const;
+  // The value in the form the access layer carries: text (UTF-8) for
+  // character data, NUMBER (exact decimal), intervals and row ids; bytes for
+  // RAW and BLOB; date-time for dates and timestamps; double for
+  // BINARY_DOUBLE and BINARY_FLOAT. LOB values still held as locators are
+  // read from the server here.
+  void ReadValue(size_t column, TCell& cell);
+  // Dates and timestamps; for TIMESTAMP WITH TIME ZONE values stored with a
+  // region, `region` receives its name ("" otherwise). False for NULL.
+  bool ReadDateTime(size_t column, TDateTimeValue* value, std::string_view* region = nullptr) const;
+  // The value as display text ("" for NULL): dates as "yyyy-mm-dd hh:nn:ss"
+  // with the fraction when there is one, RAW as hexadecimal.
+  std::string Text(size_t column);
+
+  // Stops reading; the server cursor is closed with the session's next call.
+  void Close();
+
+ private:
+  struct TCellRef {
+    uint32_t Offset = 0;
+    int32_t Length = -1;  // -1: NULL
+    uint8_t Source = 0;   // 0 batch bytes, 1 side bytes, 2 carried-over row
+  };
+  struct TBind {
+    uint8_t TypeNum = otVarchar;
+    uint8_t Csfrm = kOracleCsfrmImplicit;
+    bool Null = true;
+    std::string Bytes;
+  };
+  class TExecuteCall;
+  class TFetchCall;
+  friend class TExecuteCall;
+  friend class TFetchCall;
+
+  const TCellRef& Cell(size_t column) const;
+  const uint8_t* CellData(const TCellRef& c) const;
+  TBind& BindAt(size_t position);
+  TBind& SetBind(size_t position, uint8_t type, uint8_t csfrm, std::string bytes);
+  void StartBatch(TOracleReadBuffer& r);
+  void ReadDescribe(TOracleReadBuffer& r);
+  void ReadRowHeader(TOracleReadBuffer& r);
+  void ReadBitVector(TOracleReadBuffer& r);
+  void ReadRow(TOracleReadBuffer& r);
+  void ReadIoVector(TOracleReadBuffer& r);
+  TCellRef ReadColumnValue(TOracleReadBuffer& r, const TOracleColumn& c);
+  void FinishBatch(TOracleReadBuffer& r);
+  void FetchMore();
+  void Define();
+  void ReadLob(const TCellRef& c, const TOracleColumn& column, std::string& out, bool* binary);
+
+  TOracleSession& session_;
+  std::string sql_;
+  TOracleStatementKind kind_ = TOracleStatementKind::Other;
+  std::vector<std::vector<TBind>> bindRows_ = std::vector<std::vector<TBind>>(1);
+  uint32_t fetchSize_ = 50;
+  int prefetchRows_ = -1;
+  bool lobsInline_ = true;
+  uint16_t cursorId_ = 0;
+  std::vector<TOracleColumn> columns_;
+  bool requiresDefine_ = false;
+  bool open_ = false;
+  bool moreRows_ = false;
+  uint64_t rowCount_ = 0;
+
+  // Current batch: cells row-major, the response bytes they point into, side
+  // bytes for values decoded on arrival (row ids, LOB locators) and the last
+  // row of the previous batch for columns the server does not repeat.
+  std::vector<TCellRef> cells_;
+  size_t rows_ = 0;
+  long row_ = -1;
+  TOracleBytes batch_;
+  TOracleBytes side_;
+  TOracleBytes carry_;
+  std::vector<TCellRef> previous_;  // the row before the one being read
+  std::vector<uint8_t> bitVector_;
+  bool haveBitVector_ = false;
+  std::vector<size_t> outBinds_;  // PL/SQL binds the server sends back
+};
+
+}  // namespace corvane

@@ -1,0 +1,134 @@
+// The network packet layer of the Oracle client (TNS): the CONNECT exchange
+// with the listener (accept, refuse, resend, redirect), DATA packets split at
+// the negotiated SDU on the way out and unpacked on the way in, break/reset
+// markers, control packets, and the end-of-file packet that closes a session.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "db/access/oracle/OracleBuffer.h"
+#include "db/access/oracle/OracleConnectTarget.h"
+#include "db/access/oracle/OracleSocket.h"
+
+namespace corvane {
+
+// Packet types.
+enum TOraclePacketType : uint8_t {
+  ptConnect = 1,
+  ptAccept = 2,
+  ptRefuse = 4,
+  ptRedirect = 5,
+  ptData = 6,
+  ptResend = 11,
+  ptMarker = 12,
+  ptControl = 14,
+};
+
+// Marker kinds (the third byte of a marker packet).
+inline constexpr uint8_t kOracleMarkerBreak = 1;
+inline constexpr uint8_t kOracleMarkerReset = 2;
+inline constexpr uint8_t kOracleMarkerInterrupt = 3;
+
+inline constexpr uint16_t kOracleDataFlagEof = 0x0040;
+inline constexpr uint16_t kOracleMinProtocolVersion = 315;  // Oracle Database 12.1
+
+// The listener turned the connection down; code() is its ERR code.
+class EOracleRefused : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
+// Raised by Pull when the server sends a break marker in the middle of a
+// response; the session answers with a reset and reads the error that
+// follows. Not an error in itself.
+struct TOracleMarkerSeen {
+  uint8_t Kind;
+};
+
+struct TOracleNetOptions {
+  int ConnectTimeoutMs = 20000;  // TCP connect and the CONNECT exchange
+  int ReadTimeoutMs = 0;         // each wait for response bytes; 0: no limit
+  uint32_t Sdu = 65535;
+};
+
+// What an ACCEPT packet says.
+struct TOracleAccept {
+  uint16_t Version = 0;
+  uint16_t Options = 0;
+  uint32_t Sdu = 0;
+  uint8_t NaFlags0 = 0;
+  uint8_t NaFlags1 = 0;
+  uint32_t Flags2 = 0;
+};
+
+// Parsers of whole packets (header included), exposed for tests with
+// captured packets. Each throws EDatabaseError on a malformed packet.
+TOracleAccept ParseOracleAccept(const uint8_t* packet, size_t n);
+// The refuse text, "" when it comes in a following packet.
+std::string ParseOracleRefuseText(const uint8_t* packet, size_t n);
+// The redirect text, "" when it comes in a following packet.
+std::string ParseOracleRedirectText(const uint8_t* packet, size_t n);
+// The listener's code from "(DESCRIPTION=...(ERR=12514)...)"; 0 when absent.
+int OracleListenerErrorCode(std::string_view refuseText);
+// The message for a listener refusal.
+std::string OracleRefuseMessage(int code, std::string_view refuseText, const TOracleAddress& address);
+
+class TOracleTransport : public TOracleByteSource {
+ public:
+  TOracleTransport() = default;
+  TOracleTransport(const TOracleTransport&) = delete;
+  TOracleTransport& operator=(const TOracleTransport&) = delete;
+
+  // Opens the TCP connection and completes the CONNECT exchange, following
+  // RESEND and REDIRECT. Throws EOracleRefused when the listener refuses,
+  // EDatabaseError naming the problem for servers older than 12.1 and for
+  // servers that require native network encryption.
+  void Connect(const TOracleAddress& address, const std::string& connectData, const TOracleNetOptions& options);
+  bool IsOpen() const { return socket_.IsOpen(); }
+  const TOracleAccept& Accept() const { return accept_; }
+  uint32_t Sdu() const { return sdu_; }
+  void SetReadTimeout(int ms) { readTimeoutMs_ = ms; }
+  int ReadTimeout() const { return readTimeoutMs_; }
+
+  // Sends one request as DATA packets of at most SDU bytes each.
+  void SendData(const uint8_t* data, size_t n, uint16_t dataFlags = 0);
+  void SendMarker(uint8_t kind);
+  // Appends the payload of the next DATA packet. Throws TOracleMarkerSeen on
+  // a marker, EDatabaseError (ORA-03113) when the server ended the session.
+  void Pull(TOracleBytes& out) override;
+  // After our reset marker: drops everything up to the server's reset
+  // marker; markers right after it are skipped too.
+  void AwaitReset();
+  // Sends the end-of-file packet and closes the socket.
+  void Close();
+  // Closes the socket without a word (broken connection, lost sync).
+  void Abort();
+
+ private:
+  struct TPacket {
+    uint8_t Type;
+    uint8_t Flags;
+    const uint8_t* Data;  // whole packet, header included
+    size_t Size;
+  };
+  TPacket ReadPacket();
+  void SendPacket(uint8_t type, uint8_t flags, const uint8_t* body, size_t n, bool largeLength);
+  void SendConnect(const std::string& connectData, uint8_t packetFlags);
+  // The body of a REFUSE/REDIRECT that did not fit in its own packet.
+  std::string NextDataText();
+
+  TOracleSocket socket_;
+  TOracleAccept accept_;
+  uint32_t sdu_ = 8192;
+  uint32_t requestedSdu_ = 65535;
+  bool largeLength_ = false;
+  bool skipMarkers_ = false;
+  int readTimeoutMs_ = 0;
+  TOracleBytes rx_;
+  size_t rxPos_ = 0;
+  TOracleBytes tx_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,49 @@
+// Test support: the Oracle test server (tests/oracle-server/server.js, run
+// with Node.js) started on a free port of 127.0.0.1 for the life of the
+// object, with its own database file unless one is given.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testing/TempDir.h"
+
+namespace corvane::testing {
+
+class OracleTestServer {
+ public:
+  // Starts `node server.js --port 0 --db FILE ARGS...` and waits (up to a
+  // minute) for its LISTENING line. Throws std::runtime_error with the
+  // server's error output when it does not come up.
+  explicit OracleTestServer(std::vector<std::string> args = {}, std::string dbFile = "");
+  // Stops the server (SIGTERM, then SIGKILL when it lingers).
+  ~OracleTestServer();
+  OracleTestServer(const OracleTestServer&) = delete;
+  OracleTestServer& operator=(const OracleTestServer&) = delete;
+
+  int Port() const { return port_; }
+  // "127.0.0.1:PORT/SERVICE" and "127.0.0.1:PORT:NAME".
+  std::string EzConnect(const std::string& service = "FREEPDB1") const;
+  std::string HostPortName(const std::string& name = "FREEPDB1") const;
+  const std::string& DbFile() const { return db_; }
+  // What the server wrote to stderr so far.
+  std::string ErrorOutput() const;
+
+  // True when Node.js and the server script are there (tests skip otherwise).
+  static bool Available();
+
+ private:
+  void Stop();
+
+  std::unique_ptr<TempDir> dir_;
+  std::string db_;
+  std::string errFile_;
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace corvane::testing

@@ -260,6 +260,13 @@ async function runSteps(port, steps) {
         }
         await r.resultSet.close();
         assert.strictEqual(i, f.count);
+      } else if (step.lobRead) {
+        const l = step.lobRead;
+        const r = await conn.execute(l.sql);
+        const lob = r.rows[0][0];
+        assert.strictEqual(lob.length, l.length, 'LOB length');
+        const data = await lob.getData(l.offset, l.amount);
+        assert.strictEqual(Buffer.isBuffer(data) ? data.toString('hex').toUpperCase() : data, l.expect);
       } else if (step.sql) {
         await runSql(conn, step);
       }
@@ -279,6 +286,24 @@ test('query scripts', async (t) => {
     for (const s of table.scripts) {
       await t.test(s.name, () => runSteps(srv.port, s.steps));
     }
+  });
+});
+
+test('concurrent sessions', async () => {
+  await withServer(['--user', 'scott/tiger', '--rows', '3000'], async (srv) => {
+    const one = async (size) => {
+      const conn = await H.connect(srv.port);
+      try {
+        const r = await conn.execute('SELECT * FROM SCOTT.BIG', [], { resultSet: true, fetchArraySize: size });
+        let n = 0;
+        for (let rows = await r.resultSet.getRows(size); rows.length; rows = await r.resultSet.getRows(size)) n += rows.length;
+        await r.resultSet.close();
+        const c = await conn.execute('SELECT COUNT(*) FROM DEPT');
+        return [n, c.rows[0][0]];
+      } finally { await conn.close(); }
+    };
+    const results = await Promise.all([7, 100, 333, 1000].map(one));
+    for (const r of results) assert.deepStrictEqual(r, [3000, '4']);
   });
 });
 

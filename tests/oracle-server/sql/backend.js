@@ -368,12 +368,14 @@ class Session {
         }
       } else cols = t.columns;
       const names = cols.map((c) => quoteSql(c.name)).join(', ');
-      if (st.values) {
-        if (st.values.length < cols.length) throw new OraError(947);
-        if (st.values.length > cols.length) throw new OraError(913);
+      if (st.rows) {
         const scope = new Scope(null);
-        const vals = st.values.map((v, i) => `ora_in(${tr.expr(v, scope, 'where').sql}, ${desc(cols[i])})`);
-        return { op: 'insert', table: t, sql: `INSERT INTO ${quoteSql(t.phys)} (${names}) VALUES (${vals.join(', ')})` };
+        const rows = st.rows.map((row) => {
+          if (row.length < cols.length) throw new OraError(947);
+          if (row.length > cols.length) throw new OraError(913);
+          return `(${row.map((v, i) => `ora_in(${tr.expr(v, scope, 'where').sql}, ${desc(cols[i])})`).join(', ')})`;
+        });
+        return { op: 'insert', table: t, sql: `INSERT INTO ${quoteSql(t.phys)} (${names}) VALUES ${rows.join(', ')}` };
       }
       const q = tr.query(st.q, null, { names: 'internal' });
       if (q.cols.length < cols.length) throw new OraError(947);

@@ -302,6 +302,46 @@ function register(db, ctx) {
     result: (acc) => (acc.count === 0 ? null : divide(accDecimal(acc), dec.fromBigInt(BigInt(acc.count)))),
     deterministic: true,
   });
+  // + - * on NUMBERs: integers stay BigInt, everything else is decimal
+  const arith = (op) => (a, b) => {
+    if (isNull(a) || isNull(b)) return null;
+    if (typeof a === 'bigint' && typeof b === 'bigint') {
+      const r = op === '+' ? a + b : op === '-' ? a - b : a * b;
+      return r >= -9223372036854775808n && r <= 9223372036854775807n ? r : numOut(dec.fromBigInt(r));
+    }
+    const x = values.toDecimal(a);
+    const y = values.toDecimal(b);
+    const mx = BigInt((x.neg ? '-' : '') + (x.digits || '0'));
+    const my = BigInt((y.neg ? '-' : '') + (y.digits || '0'));
+    let m;
+    let e;
+    if (op === '*') {
+      m = mx * my;
+      e = x.exp + y.exp;
+    } else {
+      e = Math.min(x.exp, y.exp);
+      const ax = mx * 10n ** BigInt(x.exp - e);
+      const ay = my * 10n ** BigInt(y.exp - e);
+      m = op === '+' ? ax + ay : ax - ay;
+    }
+    return numOut(dec.make(m < 0n, (m < 0n ? -m : m).toString(), e));
+  };
+  fn('ora_add', arith('+'));
+  fn('ora_sub', arith('-'));
+  fn('ora_mul', arith('*'));
+  fn('ora_neg', (a) => {
+    if (isNull(a)) return null;
+    if (typeof a === 'bigint' && a !== -9223372036854775808n) return -a;
+    const d = values.toDecimal(a);
+    return numOut(d.digits === '' ? d : Object.assign({}, d, { neg: !d.neg }));
+  });
+  // the UTC instant of a TIMESTAMP WITH TIME ZONE, as sortable text
+  fn('ora_utc', (v) => {
+    if (isNull(v)) return null;
+    const d = toDt(v, 'Z', ctx);
+    const off = d.tz ? (d.tz.region ? dt.regionOffset(d.tz.region, d) : d.tz.offset) : 0;
+    return dt.formatTimestamp(dt.fromSeconds(dt.toSeconds(d) - off * 60, d.ns));
+  });
   fn('ora_mod', (a, b) => {
     if (isNull(a) || isNull(b)) return null;
     const x = values.toDecimal(a);

@@ -693,13 +693,19 @@ class Parser {
     }
     const node = { k: 'insert', table, alias, cols, values: null, q: null };
     if (this.acceptKw('VALUES')) {
-      this.expectOp('(');
-      node.values = [];
+      // one row, or several as the table value constructor of 23ai allows
+      node.rows = [];
       do {
-        if (this.isKw('DEFAULT')) throw this.unsupported();
-        node.values.push(this.parseExpr());
+        this.expectOp('(');
+        const row = [];
+        do {
+          if (this.isKw('DEFAULT')) throw this.unsupported();
+          row.push(this.parseExpr());
+        } while (this.acceptOp(','));
+        this.expectOp(')');
+        node.rows.push(row);
       } while (this.acceptOp(','));
-      this.expectOp(')');
+      node.values = node.rows[0];
     } else if (this.isKw('SELECT') || this.isKw('WITH') || this.isOp('(')) {
       node.q = this.parseQuery();
     } else throw this.fail(926);

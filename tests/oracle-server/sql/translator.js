@@ -258,8 +258,8 @@ class Translator {
         const r = this.expr(e.e, scope, mode);
         if (e.op === '+') return r;
         const c = classOf(r.t);
-        if (c === 'N') return { sql: `(- ${r.sql})`, t: r.t.base === 'BINARY_FLOAT' || r.t.base === 'BINARY_DOUBLE' ? r.t : N() };
-        if (c === 'C') return { sql: `(- ora_num(${r.sql}))`, t: N() };
+        if (r.t.base === 'BINARY_FLOAT' || r.t.base === 'BINARY_DOUBLE') return { sql: `(- ${r.sql})`, t: r.t };
+        if (c === 'N' || c === 'C') return { sql: `ora_neg(${this.numberOf(r)})`, t: N() };
         throw new OraError(932, 'NUMBER', r.t.base);
       }
       case 'bin': return this.binary(e, scope, mode);
@@ -406,7 +406,9 @@ class Translator {
       if (binType) return { sql: `(CAST(${a} AS REAL) / ${b})`, t: binType };
       return { sql: `ora_div(${a}, ${b})`, t: N() };
     }
-    return { sql: `(${a} ${e.op} ${b})`, t: binType || N() };
+    if (binType) return { sql: `(${a} ${e.op} ${b})`, t: binType };
+    // NUMBER arithmetic is decimal, exact to 40 digits
+    return { sql: `${{ '+': 'ora_add', '-': 'ora_sub', '*': 'ora_mul' }[e.op]}(${a}, ${b})`, t: N() };
   }
 
   caseExpr(e, scope, mode) {
@@ -540,6 +542,8 @@ class Translator {
     };
     if (cl === cr) {
       if (cl === 'C' && isPadded(l.t) && isPadded(r.t)) return [`rtrim(${l.sql}, ' ')`, `rtrim(${r.sql}, ' ')`];
+      // values with time zones compare by their instant
+      if (cl === 'Z') return [`ora_utc(${l.sql})`, `ora_utc(${r.sql})`];
       return [l.sql, r.sql];
     }
     let target;
@@ -829,6 +833,22 @@ class Translator {
         if (argc >= 4) args.push(text(3));
         return { sql: call('ora_regexp_count', args), t: N() };
       }
+      case 'DBMS_LOB.GETLENGTH': {
+        need(1);
+        const a = A(0);
+        const c = classOf(a.t);
+        if (c === 'BLOB' || c === 'R' || c === 'LONGRAW') return { sql: `length(${a.sql})`, t: N() };
+        return { sql: call('ora_length', [this.textOf(a)]), t: N() };
+      }
+      case 'DBMS_LOB.SUBSTR': {
+        need(1, 3);
+        const a = A(0);
+        const amount = argc >= 2 ? this.numberOf(A(1)) : '32767';
+        const offset = argc >= 3 ? this.numberOf(A(2)) : '1';
+        const c = classOf(a.t);
+        if (c === 'BLOB') return { sql: `substr(${a.sql}, ${offset}, ${amount})`, t: T.raw(32767) };
+        return { sql: call('ora_substr', [this.textOf(a), offset, amount]), t: T.varchar2(32767) };
+      }
       case 'REGEXP_LIKE': case 'LNNVL':
         throw new OraError(920).at(e.pos);
       default:
@@ -1094,14 +1114,18 @@ class Translator {
           if (hits.length === 1) pos = hits[0];
         }
         let sql;
-        if (pos) sql = String(pos);
+        if (pos && classOf(cols[pos - 1].t) === 'Z' && !s.distinct) sql = `ora_utc(${sqlItems[pos - 1]})`;
+        else if (pos) sql = String(pos);
         else {
           if (s.distinct) {
             const k = nodeKey(o.e);
             const idx = itemKeys.indexOf(k);
             if (idx < 0) throw new OraError(1791);
             sql = String(idx + 1);
-          } else sql = this.expr(o.e, scope, itemMode).sql;
+          } else {
+            const r = this.expr(o.e, scope, itemMode);
+            sql = classOf(r.t) === 'Z' ? `ora_utc(${r.sql})` : r.sql;
+          }
         }
         return `${sql}${o.desc ? ' DESC' : ''} NULLS ${o.nulls || (o.desc ? 'FIRST' : 'LAST')}`;
       });

@@ -79,7 +79,11 @@ const QUERIES = [
   ['date difference in days', "select to_date('2024-03-01','YYYY-MM-DD') - to_date('2024-02-28','YYYY-MM-DD') from dual", [], [['2']]],
   ['TRUNC and ADD_MONTHS', "select trunc(date '2024-05-17', 'MM'), add_months(date '2024-01-31', 1) from dual", [], [['2024-05-01 00:00:00', '2024-02-29 00:00:00']]],
   ['exact decimal division', 'select 7/2, 1/8, 10/4 from dual', [], [['3.5', '0.125', '2.5']]],
-  ['decimal arithmetic without binary noise', 'select 0.1 + 0.2, 1.1 * 3 from dual', [], [['0.3', '3.3']]],
+  ['decimal arithmetic without binary noise', 'select 0.1 + 0.2, 1.1 * 3, sal * 1.1, sal - 0.01 from emp where empno = 7369', [], [['0.3', '3.3', '880', '799.99']]],
+  ['arithmetic on 38-digit numbers stays exact', 'select c_number + 1, c_number * 2, -c_number from all_types where id = 2', [],
+    [['-12345678901234567890123456789012345677', '-24691357802469135780246913578024691356', '12345678901234567890123456789012345678']]],
+  ['integer arithmetic beyond 64 bits', 'select 9223372036854775807 + 1 from dual', [], [['9223372036854775808']]],
+  ['LOB length and substring', 'select dbms_lob.getlength(c_clob), dbms_lob.getlength(c_blob), dbms_lob.substr(c_clob, 5, 2), length(c_nclob) from all_types where id = 2', [], [['40000', '40000', 'lob-é', '40000']]],
   ['MOD, ROUND, TRUNC, ABS, CEIL, FLOOR', 'select mod(-7, 3), round(2.675, 2), trunc(-2.7), abs(-3), ceil(2.1), floor(-2.1) from dual', [], [['-1', '2.68', '-2', '3', '3', '-3']]],
   ['string functions', "select substr('hello', 2, 3), substr('hello', -3), instr('hello', 'l', 1, 2), upper('straße'), lpad('7', 3, '0'), replace('a-b-c', '-'), trim('  x  ') from dual", [], [['ell', 'llo', '4', 'STRAßE', '007', 'abc', 'x']]],
   ['CAST rounds like a column', "select cast('12.345' as number(5,2)), cast(42 as varchar2(5)) from dual", [], [['12.35', '42']]],
@@ -130,6 +134,14 @@ test('SYSDATE is one value per statement and close to now', () => {
   const got = new Date(r[0].replace(' ', 'T') + 'Z');
   assert.ok(Math.abs(got - now) < 5000, `${r[0]} vs ${now.toISOString()}`);
   assert.match(r[2], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{9} \+00:00$/);
+});
+
+test('values with time zones sort and compare by their instant', () => {
+  run(s, 'create table tz (id number, t timestamp with time zone)');
+  run(s, "insert into tz values (1, timestamp '2020-01-01 10:00:00 +05:00'), (2, timestamp '2020-01-01 08:00:00 -01:00'), (3, timestamp '2020-01-01 08:30:00 +00:00')");
+  assert.deepEqual(run(s, 'select id from tz order by t').rows, [['1'], ['3'], ['2']]);
+  assert.deepEqual(run(s, "select id from tz where t = timestamp '2020-01-01 04:00:00 -01:00'").rows, [['1']]);
+  run(s, 'drop table tz');
 });
 
 test('quoted identifiers are exact, unquoted ones upper-case', () => {

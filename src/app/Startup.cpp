@@ -7,6 +7,8 @@
 #include "app/Log.h"
 #include "app/RttiUtil.h"
 #include "app/Settings.h"
+#include "db/PasswordScrambler.h"
+#include "schema/DBClassInit.h"
 
 namespace corvane {
 
@@ -19,6 +21,8 @@ void RunStartupSteps() {
   // data folder.
   TAppConfig& config = AppConfig();
   LoadConfigIni(config, ConfigIniFileName());
+  // The key text of stored passwords ([Logon] PasswordKey of the same file).
+  LoadPasswordKeyText(ConfigIniFileName());
   // 5. ShowLaunch from "NotShowLaunch" under Software\Brenlow\Corvane.
   LoadShowLaunch(config, SettingsStore());
   // 6. The per-database classes, in this order:
@@ -29,6 +33,10 @@ void RunStartupSteps() {
   //                             TSqliteTableCreator, TSqliteDBHelper, TSqliteDBDictionary)
   //    USqliteConvertClassInit (TSqliteWriter, TSqliteDateFormatParser)
   // ---- per-database class registration: add the calls below, in the order above ----
+  RegisterOracleDBClasses();
+  // (UOracleConvertClassInit goes here.)
+  RegisterSqliteDBClasses();
+  // (USqliteConvertClassInit goes here.)
 
   // ---- end of per-database class registration ----
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <mutex>
 
+#include "app/Config.h"
 #include "app/Errors.h"
 #include "app/StrUtil.h"
 
@@ -297,6 +298,12 @@ void SetPasswordKeyText(std::string_view keyText) {
 std::string PasswordKeyText() {
   std::lock_guard lock(gKeyMutex);
   return gKeyText;
+}
+
+void LoadPasswordKeyText(const std::string& configIniFileName) {
+  SetPasswordKeyText(ReadConfigIniString(configIniFileName, std::string(kPasswordKeySection),
+                                         std::string(kPasswordKeyName),
+                                         std::string(kDefaultPasswordKeyText)));
 }
 
 std::string EncryptPassword(std::string_view text) {

@@ -48,6 +48,10 @@ std::string DecryptPassword(std::string_view hex);
 void SetPasswordKeyText(std::string_view keyText);
 std::string PasswordKeyText();
 
+// Start-up: the key text from [Logon] PasswordKey of the given config.ini
+// (the default when the file or the key is missing), made the process-wide one.
+void LoadPasswordKeyText(const std::string& configIniFileName);
+
 // Plain DES on one 8-byte block (ECB building block).
 namespace des {
 uint64_t EncryptBlock(uint64_t key, uint64_t block);

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "app/Errors.h"
+#include "testing/TempDir.h"
 
 namespace corvane {
 namespace {
@@ -93,6 +94,18 @@ TEST(PasswordScrambler, ProcessKeyTextComesFromSettingAndFallsBackToDefault) {
   SetPasswordKeyText("");
   EXPECT_EQ(PasswordKeyText(), kDefaultPasswordKeyText);
   EXPECT_EQ(EncryptPassword("password"), "17D49BBB1CA28E2F");
+}
+
+TEST(PasswordScrambler, KeyTextIsAConfigIniSetting) {
+  testing::TempDir dir;
+  std::string ini = dir.File("config.ini");
+  LoadPasswordKeyText(ini);  // no file: the default
+  EXPECT_EQ(PasswordKeyText(), kDefaultPasswordKeyText);
+  testing::WriteFileBytes(ini, "[DBRead]\r\nReadBuffer=50\r\n[Logon]\r\nPasswordKey=Other\r\n");
+  LoadPasswordKeyText(ini);
+  EXPECT_EQ(PasswordKeyText(), "Other");
+  EXPECT_EQ(DecryptPassword(TPasswordScrambler("Other").Encrypt("pw")), "pw");
+  SetPasswordKeyText("");
 }
 
 TEST(PasswordScrambler, ErrorTexts) {

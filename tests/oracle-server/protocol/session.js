@@ -198,7 +198,12 @@ class Session {
           this.pending = this.pending.subarray(r.pos);
           return req;
         } catch (err) {
-          if (!(err instanceof NeedMoreData)) throw err;
+          if (!(err instanceof NeedMoreData)) {
+            // a request this server cannot read: drop it and answer with an error
+            this.log('unreadable request:', err.message);
+            this.pending = Buffer.alloc(0);
+            return { kind: 'unreadable', error: err };
+          }
         }
       }
       const pkt = await this.reader.next();
@@ -556,6 +561,11 @@ class Session {
         case 'fetch': if (!(await this.guard(() => this.onFetch(req), req))) return; break;
         case 'lob': await this.guard(() => this.onLob(req), req); break;
         case 'simple': if (!this.onSimple(req)) return; break;
+        case 'unreadable':
+          if (!this.db) throw req.error;          // nothing sensible to answer before logon
+          await this.failCall(req.error.oraCode ? asOra(req.error)
+            : oraError(3115, 'unsupported network datatype or representation'));
+          break;
         default: throw new Error(`unhandled request ${req.kind}`);
       }
     }

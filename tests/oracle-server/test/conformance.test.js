@@ -176,6 +176,7 @@ function nodeOptions(o = {}) {
   const out = {};
   if (o.arraySize !== undefined) out.fetchArraySize = o.arraySize;
   if (o.prefetchRows !== undefined) out.prefetchRows = o.prefetchRows;
+  if (o.autoCommit !== undefined) out.autoCommit = o.autoCommit;
   return out;
 }
 

@@ -273,12 +273,7 @@ class Session {
     } catch (e) {
       throw this.mapError(e, null);
     }
-    if (tr.dict.size) {
-      const cat = this.backend.catalog(this.db);
-      const data = {};
-      for (const name of tr.dict) data[name] = dictionary.VIEWS[name].rows(cat, this);
-      this.snapshots.set(snapId, data);
-    }
+    this.snapshot(snapId, tr.dict);
     let stmt;
     try {
       stmt = this.db.prepare(plan.sql);
@@ -325,16 +320,26 @@ class Session {
     this.inTxn = true;
   }
 
+  // dictionary rows for the views a statement reads, kept under snapId while it runs
+  snapshot(snapId, names) {
+    if (!names.size) return;
+    const cat = this.backend.catalog(this.db);
+    const data = {};
+    for (const name of names) data[name] = dictionary.VIEWS[name].rows(cat, this);
+    this.snapshots.set(snapId, data);
+  }
+
   runDml(st, params, paramTypes) {
-    const tr = this.translator(st, params, paramTypes);
+    const snapId = ++this.snapSeq;
+    const tr = this.translator(st, params, paramTypes, snapId);
     let plan;
     try {
       plan = this.dmlPlan(tr, st);
     } catch (e) {
       throw this.mapError(e, null);
     }
-    if (tr.dict.size) throw new OraError(1031);
     this.begin();
+    this.snapshot(snapId, tr.dict);
     this.db.exec('SAVEPOINT ora$stmt');
     try {
       const info = this.db.prepare(plan.sql).run(this.named(params, plan.sql));
@@ -344,6 +349,8 @@ class Session {
       this.db.exec('ROLLBACK TO ora$stmt');
       this.db.exec('RELEASE ora$stmt');
       throw this.mapError(e, plan, plan.sql);
+    } finally {
+      this.snapshots.delete(snapId);
     }
   }
 

@@ -894,7 +894,7 @@ class Translator {
           sql = `${name}(${e.distinct ? 'DISTINCT ' : ''}${name === 'MIN' || name === 'MAX' || name === 'COUNT' ? a.sql : this.numberOf(a)})`;
         }
       } else throw new OraError(3001).at(e.pos);
-      return { sql: `${sql} ${over}`, t };
+      return { sql: `${sql} ${over}`, t, exact: !(name === 'SUM' || name === 'AVG') };
     } finally {
       scope.aggOk = saved;
     }
@@ -1095,7 +1095,8 @@ class Translator {
       if (it.alias) name = it.alias;
       else if (it.e.k === 'col' && r.name) name = r.name;
       else name = exprName(this.tokens, it.span);
-      cols.push({ name, t: r.t, nullable: r.nullable !== undefined ? r.nullable : true, exact: !!r.exact, isNull: r.sql === 'NULL' });
+      // NUMBER results are exact decimals except the doubles SQLite's own window sums give
+      cols.push({ name, t: r.t, nullable: r.nullable !== undefined ? r.nullable : true, exact: r.exact !== false, isNull: r.sql === 'NULL' });
       sqlItems.push(r.sql);
       itemKeys.push(nodeKey(it.e));
     }

@@ -59,6 +59,7 @@ const WRITE_ERRORS = [
   ['unknown column', "insert into t (id, nosuch) values (8, 'y')", 904],
   ['column named twice', "insert into t (id, id) values (8, 8)", 957],
   ['insert into a view', "insert into emp_dept (empno) values (1)", 3001],
+  ['write into the dictionary', 'delete from all_tables', 1031],
   ['date text in another format', "insert into t (id, name, d) values (8, 'y', '2024/13/01')", 1843],
 ];
 
@@ -79,6 +80,13 @@ test('the error message names the constraint and the column', () => {
   assert.throws(() => run(s, "insert into t (id, name) values (22, 'abcdefg')"), { message: 'ORA-12899: value too large for column "SCOTT"."T"."NAME" (actual: 7, maximum: 5)' });
   assert.throws(() => run(s, 'delete from dept'), { message: 'ORA-02292: integrity constraint (SCOTT.FK_DEPTNO) violated - child record found' });
   s.rollback();
+});
+
+test('DML may read the dictionary', () => {
+  run(s, 'create table names (n varchar2(128))');
+  assert.deepEqual(run(s, "insert into names select table_name from user_tables where table_name like 'DE%'"), { kind: 'dml', rowcount: 1 });
+  assert.deepEqual(run(s, 'select n from names').rows, [['DEPT']]);
+  run(s, 'drop table names');
 });
 
 test('a failing statement undoes only itself', () => {

@@ -190,7 +190,6 @@ const ERRORS = [
   ['set operation with different types', "select 1 from dual union select 'a' from dual", 1790],
   ['comparison with a CLOB', "select count(*) from all_types where c_clob = 'x'", 932],
   ['LONG in WHERE', "select count(*) from all_types where c_long = 'x'", 997],
-  ['DML on a dictionary view', "delete from all_tables", 1031],
 ];
 
 test('errors carry Oracle codes', async (t) => {

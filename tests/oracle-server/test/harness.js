@@ -28,6 +28,8 @@ function startServer(args, { dbFile } = {}) {
     { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let err = '';
+  const cleanup = () => { if (dir) fs.rmSync(dir, { recursive: true, force: true }); };
+  child.once('exit', cleanup);
   child.stderr.on('data', (d) => { err += d; });
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => { child.kill('SIGKILL'); reject(new Error(`server did not start: ${err}`)); }, 60000);
@@ -40,11 +42,8 @@ function startServer(args, { dbFile } = {}) {
           port: Number(m[1]),
           output: () => ({ out, err }),
           stop: () => new Promise((res) => {
-            if (child.exitCode !== null) { res(child.exitCode); return; }
-            child.once('exit', (code) => {
-              if (dir) fs.rmSync(dir, { recursive: true, force: true });
-              res(code);
-            });
+            if (child.exitCode !== null || child.signalCode !== null) { res(child.exitCode); return; }
+            child.once('exit', (code) => res(code));
             child.kill('SIGTERM');
           }),
         });

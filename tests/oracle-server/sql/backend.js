@@ -3,13 +3,12 @@
 // Oracle SQL against it with Oracle's transaction behaviour. See README-contract.md for what the protocol
 // side may rely on.
 
-const fs = require('fs');
 const Database = require('better-sqlite3');
 const { OraError } = require('./errors');
 const { parse } = require('./parser');
 const catalogMod = require('./catalog');
-const { Translator, bindType, bindValue } = require('./translator');
-const { Ddl, ensureUser } = require('./ddl');
+const { Translator, Scope, bindType, bindValue, lit } = require('./translator');
+const { Ddl, ensureUser, colDesc } = require('./ddl');
 const functions = require('./functions');
 const dictionary = require('./dictionary');
 const values = require('./values');
@@ -355,8 +354,6 @@ class Session {
   }
 
   dmlPlan(tr, st) {
-    const { Scope, lit } = require('./translator');
-    const { colDesc } = require('./ddl');
     const { quoteSql } = catalogMod;
     const r = tr.resolveTable(st.table, null, true);
     if (r.kind === 'dual' || r.kind === 'dict') throw new OraError(1031);

@@ -171,13 +171,12 @@ function addSeconds(dt, secs) {
 }
 
 function addMonths(dt, n) {
-  let total = dt.y * 12 + (dt.mo - 1) + n;
+  const total = dt.y * 12 + (dt.mo - 1) + n;
   const y = Math.floor(total / 12);
   const mo = total - y * 12 + 1;
   const lastOfSource = dt.d === daysInMonth(dt.y, dt.mo);
   const d = lastOfSource ? daysInMonth(y, mo) : Math.min(dt.d, daysInMonth(y, mo));
   if (y < 1 || y > 9999) throw new OraError(1841);
-  total = null;
   return Object.assign({}, dt, { y, mo, d });
 }
 
@@ -282,7 +281,7 @@ function formatWith(dt, fmt) {
         break;
       }
       case 'TZR': out += zoneText(dt.tz); break;
-      case 'TZD': out += dt.tz && dt.tz.region ? '' : ''; break;
+      case 'TZD': break; // daylight-saving abbreviations are not kept
       default:
         if (it.el.startsWith('FF')) out += pad(dt.ns, 9).slice(0, +it.el[2]);
     }
@@ -406,7 +405,7 @@ function parseWith(text, fmt, now) {
         break;
       }
       case 'X': if (s[i] === '.') i++; break;
-      case 'TZH': tzh = readInt(2, true); if (/^-/.test(s.slice(i - 3))) { /* sign kept by parseInt */ } break;
+      case 'TZH': tzh = readInt(2, true); break;
       case 'TZM': tzm = readInt(2); break;
       case 'TZR': {
         skipSpaces();
@@ -530,18 +529,14 @@ function parseIntervalLiteral(text, leading, trailing, lp, fsp) {
   if (fields.indexOf('HOUR') > 0 && vals.HOUR > 23n) throw new OraError(1850);
   if (fields.indexOf('MINUTE') > 0 && vals.MINUTE > 59n) throw new OraError(1851);
   if (fields.indexOf('SECOND') > 0 && vals.SECOND > 59n) throw new OraError(1852);
-  let secs = (vals.DAY || 0n) * 86400n + (vals.HOUR || 0n) * 3600n + (vals.MINUTE || 0n) * 60n + (vals.SECOND || 0n);
+  const secs = (vals.DAY || 0n) * 86400n + (vals.HOUR || 0n) * 3600n + (vals.MINUTE || 0n) * 60n + (vals.SECOND || 0n);
   let ns = secs * NS_PER_SEC;
   if (vals.FRAC) {
-    let frac = vals.FRAC.padEnd(9, '0');
     // round to the fractional precision
     const unit = 10n ** BigInt(9 - fsp);
-    let f = BigInt(frac);
-    f = ((f + unit / 2n) / unit) * unit;
-    ns += f;
-    frac = null;
+    const f = BigInt(vals.FRAC.padEnd(9, '0'));
+    ns += ((f + unit / 2n) / unit) * unit;
   }
-  secs = null;
   return { kind: 'DS', value: neg ? -ns : ns };
 }
 

@@ -89,7 +89,7 @@ class Ddl {
     for (const c of st.cols) {
       for (const k of c.constraints) {
         if (k.type === 'NULL') continue;
-        cons.push(Object.assign({}, k, { cols: k.type === 'C' ? [c.name] : [c.name], inlineCol: c.name }));
+        cons.push(Object.assign({}, k, { cols: [c.name], inlineCol: c.name }));
       }
     }
     for (const k of st.constraints) cons.push(k);
@@ -127,7 +127,6 @@ class Ddl {
           cols: cols.map((c) => ({ name: c.name, t: c.t, nullable: true, exact: true, sqlName: quoteSql(c.name) })) });
         const tr = this.translator();
         const sql = tr.cond(k.cond.cond, scope, 'where');
-        if (k.inlineCol && !this.mentions(k.cond.cond, k.inlineCol)) { /* Oracle accepts any column in an inline check */ }
         sqlCons.push(`CONSTRAINT ${quoteSql(nm.name)} CHECK (${sql})`);
         records.push({ name: nm.name, type: 'C', cols: this.columnsIn(k.cond.cond, cols), search: k.cond.text, generated: nm.generated });
       } else if (k.type === 'R') {
@@ -165,10 +164,6 @@ class Ddl {
     }
     recordObject(this.db, owner, name, 'TABLE');
     for (const r of records) if (r.type === 'P' || r.type === 'U') recordObject(this.db, owner, r.name, 'INDEX');
-  }
-
-  mentions(cond, name) {
-    return JSON.stringify(cond).includes(JSON.stringify(name));
   }
 
   columnsIn(cond, cols) {

@@ -127,7 +127,6 @@ function numberToChar(v, fmt) {
     case 'PR': s = neg ? s.replace(/^(\s*)/, '$1<') + '>' : fm ? s : ' ' + s + ' '; break;
     default: s = s.replace(/^(\s*)/, `$1${neg ? '-' : fm ? '' : ' '}`);
   }
-  if (signMode !== 'lead' && !fm && !/^\s/.test(s) && signMode !== 'S-lead' && signMode !== 'PR') s = s; // width kept
   return fm ? s.trim() : s;
 }
 

@@ -267,7 +267,7 @@ class Translator {
       case 'case': return this.caseExpr(e, scope, mode);
       case 'cast': {
         const r = this.expr(e.e, scope, mode);
-        return { sql: `ora_cast(${this.asStorable(r)}, ${lit(typeText(e.type))})`, t: e.type };
+        return { sql: `ora_cast(${r.sql}, ${lit(typeText(e.type))})`, t: e.type };
       }
       case 'dateLit': {
         const m = /^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})\s*$/.exec(e.v);
@@ -325,7 +325,6 @@ class Translator {
       throw new OraError(904, e.parts.map((p) => `"${p}"`).join('.')).at(e.pos);
     }
     if (mode === 'grouped' && r.level === 0) throw new OraError(scope.hasGroupBy ? 979 : 937).at(e.pos);
-    if (mode === 'where' && false) return r;
     return r;
   }
 
@@ -368,10 +367,6 @@ class Translator {
     if (c === 'N') return r.sql;
     if (c === 'C' || c === 'CLOB' || c === 'LONG') return `ora_num(${r.sql})`;
     throw new OraError(932, 'NUMBER', r.t.base);
-  }
-
-  asStorable(r) {
-    return r.sql;
   }
 
   binary(e, scope, mode) {
@@ -570,7 +565,7 @@ class Translator {
     if (AGGREGATES.has(name)) {
       if (mode === 'where' || mode === 'plain' && !scope.aggOk) throw new OraError(934).at(e.pos);
       if (mode === 'free' && scope.inAggregate) throw new OraError(3001).at(e.pos);
-      const inner = mode === 'free' ? 'free' : 'free';
+      const inner = 'free'; // columns inside an aggregate need no GROUP BY
       const saved = scope.inAggregate;
       scope.inAggregate = true;
       try {
@@ -804,7 +799,7 @@ class Translator {
         return { sql: 'ora_sys_guid()', t: T.raw(16) };
       case 'SYSDATE': case 'SYSTIMESTAMP': case 'USER': case 'UID':
         throw new OraError(904, `"${name}"`).at(e.pos);
-      case 'CURRENT_TIMESTAMP': case 'LOCALTIMESTAMP': case 'SYSTIMESTAMP(':
+      case 'CURRENT_TIMESTAMP': case 'LOCALTIMESTAMP':
         return this.pseudo(name, scope, mode, e);
       case 'REGEXP_REPLACE': {
         need(2, 6);

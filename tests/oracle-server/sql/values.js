@@ -167,7 +167,7 @@ function toColumn(v, col, ctx) {
           if (!dec.parse(s)) throw new OraError(1722);
           x = Number(s);
         }
-      } else if (Buffer.isBuffer(v)) x = Number(toDecimal(v) && dec.format(toDecimal(v)));
+      } else if (Buffer.isBuffer(v)) x = Number(dec.format(toDecimal(v)));
       else throw new OraError(932, t.base, typeName(v));
       // SQLite keeps no NaN (it would come back as NULL)
       if (Number.isNaN(x)) throw new OraError(3001);

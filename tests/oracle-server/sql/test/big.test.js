@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('path');
 const fs = require('fs');
-const { run, tempDir } = require('./helpers');
+const { run, tempDir } = require('../testkit');
 const { Backend } = require('../backend');
 
 test('BIG: generated rows, reused for the same N, rebuilt for another', () => {

@@ -5,7 +5,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openBackend, run } = require('./helpers');
+const { openBackend, run } = require('../testkit');
 const { VIEWS } = require('../dictionary');
 
 let env;

@@ -4,7 +4,7 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { openBackend, run, errorCode } = require('./helpers');
+const { openBackend, run, errorCode } = require('../testkit');
 
 let env;
 let s;

@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { openBackend, run, tempDir } = require('./helpers');
+const { openBackend, run, tempDir } = require('../testkit');
 const { Backend } = require('../backend');
 const { splitScript } = require('../seed');
 

@@ -1,11 +1,11 @@
 'use strict';
-// Shared set-up for the SQL-side tests: a backend on a fresh SQLite file in a temporary folder and a helper
+// Shared set-up for the SQL-side tests (test/): a backend on a fresh SQLite file in a temporary folder and a helper
 // that runs one statement and returns its column metadata and all rows.
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { Backend } = require('../backend');
+const { Backend } = require('./backend');
 
 function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'ora-sql-'));

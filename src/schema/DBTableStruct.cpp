@@ -1,0 +1,51 @@
+// TDBTableStruct.
+#include "schema/DBTableStruct.h"
+
+#include "app/Errors.h"
+#include "app/Log.h"
+#include "db/DBObjectFactory.h"
+#include "db/access/Connection.h"
+#include "db/access/Query.h"
+#include "schema/DBDictionary.h"
+
+namespace corvane {
+
+void TDBTableStruct::SetObjectFactory(TDBObjectFactory* factory) {
+  object_factory_ = factory;
+  if (factory != nullptr) SetDBType(factory->GetDBType());
+}
+
+TDBObjectFactory& TDBTableStruct::Factory() const {
+  if (object_factory_ == nullptr) {
+    throw ECorvaneError("TDBTableStruct: no database object factory");
+  }
+  return *object_factory_;
+}
+
+void TDBTableStruct::FillStruct() {
+  TLogger& log = TLog::Global();
+  log.Info("TDBTableStruct.FillStruct, DBType: " + DBType());
+  TDBDictionary& dictionary = Factory().GetDictionary();
+  FieldDBTypes = dictionary.GetDBFieldTypes(SchemaName, TableName);
+  log.Info("TDBTableStruct.FillStruct, GetFieldDBTypes: " + SchemaName + "." + TableName);
+  std::string sql = dictionary.GetSelectSql(SchemaName, TableName) + " where 1=0";
+  FetchFieldNamesAndTypes(sql);
+  log.Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
+}
+
+void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
+  AllFieldNames.Clear();
+  SelectedFields.Clear();
+  FieldDataTypes.Clear();
+  TQuery query(Factory().GetConnection());
+  query.SetFetchSize(1);
+  query.SetSql(sql);
+  query.Open();
+  for (const TFieldDef& field : query.Fields()) {
+    AllFieldNames.Add(field.Name);
+    SelectedFields.Add(field.Name);
+    FieldDataTypes.Set(field.Name, field.DataType);
+  }
+}
+
+}  // namespace corvane

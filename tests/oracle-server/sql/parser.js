@@ -821,7 +821,8 @@ class Parser {
         if (this.isKw('ON')) throw this.unsupported();
         const st = this.peek().pos;
         col.default = this.parseExpr();
-        col.defaultText = this.text.slice(st, this.toks[this.i - 1].end);
+        // Oracle keeps the default text as written, with the blanks up to the next word
+        col.defaultText = this.text.slice(st, this.peek().pos);
         continue;
       }
       const c = this.parseInlineConstraint();

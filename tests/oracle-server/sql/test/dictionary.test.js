@@ -21,6 +21,7 @@ test.before(() => {
     name varchar2(20) not null,
     wide varchar2(30 char),
     created date default sysdate,
+    updated date default sysdate not null,
     stamp timestamp(3),
     code char(4),
     doc clob,
@@ -55,7 +56,7 @@ test('current schema follows ALTER SESSION SET CURRENT_SCHEMA', () => {
 
 test('column types as Oracle names them, with and without owner', () => {
   const expected = [['ID', 'NUMBER'], ['PLAIN', 'NUMBER'], ['WHOLE', 'NUMBER'], ['PRICE', 'NUMBER'], ['NAME', 'VARCHAR2'],
-    ['WIDE', 'VARCHAR2'], ['CREATED', 'DATE'], ['STAMP', 'TIMESTAMP(3)'], ['CODE', 'CHAR'], ['DOC', 'CLOB'], ['PARENT', 'NUMBER']];
+    ['WIDE', 'VARCHAR2'], ['CREATED', 'DATE'], ['UPDATED', 'DATE'], ['STAMP', 'TIMESTAMP(3)'], ['CODE', 'CHAR'], ['DOC', 'CLOB'], ['PARENT', 'NUMBER']];
   assert.deepEqual(run(s, fieldTypes('DICT_T', 'SCOTT')).rows, expected);
   assert.deepEqual(run(s, fieldTypes('DICT_T', '')).rows, expected);
   const all = run(s, fieldTypes('ALL_TYPES', 'SCOTT')).rows.map((r) => r[1]);
@@ -72,10 +73,11 @@ test('table info columns: lengths, precision and scale, nullability, default tex
     ['ID', 'NUMBER', '0', '10', '0', 'N', null],
     ['PLAIN', 'NUMBER', '0', null, null, 'Y', null], // the product reads this as number(,)
     ['WHOLE', 'NUMBER', '0', null, '0', 'Y', null], // INTEGER: number(,0)
-    ['PRICE', 'NUMBER', '0', '12', '2', 'Y', '0'],
+    ['PRICE', 'NUMBER', '0', '12', '2', 'Y', '0'], // "default 0," as written
     ['NAME', 'VARCHAR2', '20', null, null, 'N', null],
     ['WIDE', 'VARCHAR2', '30', null, null, 'Y', null],
     ['CREATED', 'DATE', '0', null, null, 'Y', 'sysdate'],
+    ['UPDATED', 'DATE', '0', null, null, 'N', 'sysdate '], // the blank before NOT NULL belongs to the text
     ['STAMP', 'TIMESTAMP(3)', '0', null, '3', 'Y', null],
     ['CODE', 'CHAR', '4', null, null, 'Y', null],
     ['DOC', 'CLOB', '0', null, null, 'Y', null],
@@ -119,7 +121,7 @@ test('tables, views, indexes and constraints of the sample schema', () => {
     [['JOB', '1', 'ASC'], ['ENAME', '2', 'DESC']]);
   assert.deepEqual(run(s, "select constraint_name, constraint_type, r_owner, r_constraint_name, delete_rule from all_constraints where table_name = 'DICT_T' and constraint_type <> 'C' order by 1").rows,
     [['DICT_T_FK', 'R', 'SCOTT', 'DICT_T_PK', 'CASCADE'], ['DICT_T_PK', 'P', null, null, null], ['DICT_T_UK', 'U', null, null, null]]);
-  assert.deepEqual(run(s, "select search_condition from user_constraints where table_name = 'DICT_T' and constraint_type = 'C'").rows, [['"NAME" IS NOT NULL']]);
+  assert.deepEqual(run(s, "select search_condition from user_constraints where table_name = 'DICT_T' and constraint_type = 'C' order by 1").rows, [['"NAME" IS NOT NULL'], ['"UPDATED" IS NOT NULL']]);
   assert.deepEqual(run(s, "select column_name, position from all_cons_columns where constraint_name = 'DICT_T_UK' order by position").rows,
     [['NAME', '1'], ['CODE', '2']]);
   assert.deepEqual(run(s, "select object_type, count(*) from user_objects group by object_type order by 1").rows,

@@ -17,8 +17,8 @@ const VERSION = {
 const TYPE_CODES = { N: 'NUMBER', D: 'DATE', L: 'LONG' };
 
 // "OWNER V128!, USER_ID N" -> [{ name, t, nullable }]
-function cols(spec) {
-  return spec.split(',').map((s) => s.trim()).filter(Boolean).map((s) => {
+function cols(list) {
+  return list.split(',').map((s) => s.trim()).filter(Boolean).map((s) => {
     const [name, code0] = s.split(/\s+/);
     const notNull = code0.endsWith('!');
     const code = notNull ? code0.slice(0, -1) : code0;

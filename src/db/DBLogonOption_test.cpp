@@ -117,6 +117,10 @@ TEST(OracleLogonOption, CommandLineHostPortServiceAndBareAlias) {
   EXPECT_EQ(direct.Server(), "db1:1521:ORCL");
   EXPECT_EQ(direct.ProviderOption("Direct"), "True");
   EXPECT_EQ(direct.ProviderOption("ConnectMode"), "cmSysDBA");
+  // Written back for a batch file, the server text stays whole.
+  EXPECT_EQ(o.GetCmdLineParams(),
+            " oracle_username=\"scott\" oracle_password=\"tiger\" oracle_database=\"db1:1521:ORCL\""
+            " oracle_mode=\"sysdba\" oracle_unicode=\"False\"");
 
   // A bare alias is the alias, not "::PROD".
   TOracleDBLogonOption a;

@@ -63,13 +63,17 @@ std::string TOracleDBLogonOption::GetCmdLineParams() const {
     return std::string(" ") + key + "=\"" + value + "\"";
   };
   return param("oracle_username", Username) + param("oracle_password", Password) +
-         param("oracle_database", ServerString()) + param("oracle_mode", Mode) +
+         param("oracle_database", ConnectionServer()) + param("oracle_mode", Mode) +
          param("oracle_unicode", UseUnicode);
 }
 
 std::string TOracleDBLogonOption::ServerString() const {
   if (Protocol != kOciConnect) return Server + ":" + Port + ":" + Database;
   return Database;
+}
+
+std::string TOracleDBLogonOption::ConnectionServer() const {
+  return CountColons(Database) >= 2 ? Database : ServerString();
 }
 
 void TOracleDBLogonOption::ParseServer(const std::string& text) {
@@ -102,7 +106,7 @@ void TOracleDBLogonOption::ParseServer(const std::string& text) {
 void TOracleDBLogonOption::ApplyToConnection(TConnection& connection) {
   connection.SetUserName(Username);
   connection.SetPassword(Password);
-  connection.SetServer(CountColons(Database) >= 2 ? Database : ServerString());
+  connection.SetServer(ConnectionServer());
   if (CountColons(connection.Server()) > 1) connection.SetProviderOption("Direct", "True");
   connection.SetProviderOption("UseUnicode", UseUnicode);
   connection.SetProviderOption("CharLength", LowerCase(UseUnicode) == "true" ? "1" : "0");

@@ -36,6 +36,9 @@ class TOracleDBLogonOption : public TDBLogonOption {
 
   // Server:Port:Database for a direct connection, else the alias.
   std::string ServerString() const;
+  // The connection's server text: Database itself when it is a whole
+  // host:port:service text (two or more ":"), else ServerString.
+  std::string ConnectionServer() const;
   // A connection's server text back into Protocol, Server, Port, Database.
   void ParseServer(const std::string& text);
 

@@ -24,6 +24,7 @@ constexpr uint32_t kOptBind = 0x08;
 constexpr uint32_t kOptDefine = 0x10;
 constexpr uint32_t kOptExecute = 0x20;
 constexpr uint32_t kOptFetch = 0x40;
+constexpr uint32_t kOptCommit = 0x100;
 constexpr uint32_t kOptPlsqlBind = 0x400;
 constexpr uint32_t kOptNotPlsql = 0x8000;
 constexpr uint32_t kExecFlagImplicitResultSet = 0x8000;
@@ -180,6 +181,7 @@ class TOracleCursor::TExecuteCall : public TOracleCursor::TFetchCall {
     if (!plsql) options |= kOptNotPlsql;
     if (plsql && binds > 0) options |= kOptPlsqlBind;
     if (binds > 0) options |= kOptBind;
+    if (c.autoCommit_ && !define_) options |= kOptCommit;
 
     const uint8_t fv = s.FieldVersion();
     s.WriteFunctionHeader(w, kFnExecute);
@@ -717,19 +719,31 @@ std::string_view TOracleCursor::RawValue(size_t column) const {
   return std::string_view(reinterpret_cast<const char*>(CellData(c)), size_t(c.Length));
 }
 
-void TOracleCursor::ReadLob(const TCellRef& c, const TOracleColumn& column, std::string& out, bool* binary) {
+bool TOracleCursor::LobLocator(size_t column, std::string* locator, TOracleLobKind* kind, uint64_t* length) const {
+  const TCellRef& c = Cell(column);
+  const TOracleColumn& col = columns_[column];
+  if (c.Length < 8 || !IsLobType(col.FetchTypeNum)) return false;
   const uint8_t* p = CellData(c);
   uint64_t size = 0;
   for (int i = 0; i < 8; ++i) size = size << 8 | p[i];
-  const std::string_view locator(reinterpret_cast<const char*>(p + 8), size_t(c.Length) - 8);
-  TOracleLobKind kind = TOracleLobKind::Clob;
-  if (column.TypeNum == otBlob) kind = TOracleLobKind::Blob;
-  if (column.TypeNum == otClob && column.Csfrm == kOracleCsfrmNchar) kind = TOracleLobKind::NClob;
+  *length = size;
+  locator->assign(reinterpret_cast<const char*>(p + 8), size_t(c.Length) - 8);
+  *kind = col.TypeNum == otBlob ? TOracleLobKind::Blob
+          : col.Csfrm == kOracleCsfrmNchar ? TOracleLobKind::NClob
+                                           : TOracleLobKind::Clob;
+  return true;
+}
+
+void TOracleCursor::ReadLob(const TCellRef& c, const TOracleColumn& column, std::string& out, bool* binary) {
   if (column.TypeNum == otBfile) throw EDatabaseError("Column \"" + column.Name + "\" is a BFILE, which this client cannot read");
-  // The read borrows the session; copy the locator out of the batch first.
-  const std::string copy(locator);
+  std::string locator;
+  TOracleLobKind kind;
+  uint64_t length = 0;
+  const size_t index = size_t(&column - columns_.data());
+  if (!LobLocator(index, &locator, &kind, &length)) return;
   *binary = kind == TOracleLobKind::Blob;
-  ReadOracleLob(session_, copy, kind, size, out);
+  // The read borrows the session; the locator is a copy, the batch stays.
+  ReadOracleLob(session_, locator, kind, length, out);
 }
 
 void TOracleCursor::ReadValue(size_t column, TCell& cell) {

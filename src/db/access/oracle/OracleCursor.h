@@ -12,6 +12,7 @@
 
 #include "db/access/Value.h"
 #include "db/access/oracle/OracleBuffer.h"
+#include "db/access/oracle/OracleLob.h"
 #include "db/access/oracle/OracleTypes.h"
 
 namespace corvane {
@@ -80,6 +81,8 @@ class TOracleCursor {
   uint32_t FetchSize() const { return fetchSize_; }
   // Rows the execute brings along; negative (the default): the fetch size.
   void SetPrefetchRows(int rows) { prefetchRows_ = rows; }
+  // Commit with the execute (no separate round trip).
+  void SetAutoCommit(bool commit) { autoCommit_ = commit; }
   // LOB columns arrive inline (redefined as LONG / LONG RAW, the default) or
   // as locators read one value at a time.
   void SetLobsInline(bool inlineLobs) { lobsInline_ = inlineLobs; }
@@ -102,6 +105,9 @@ class TOracleCursor {
   // BINARY_DOUBLE and BINARY_FLOAT. LOB values still held as locators are
   // read from the server here.
   void ReadValue(size_t column, TCell& cell);
+  // The locator of a LOB value held as one (LOBs not read inline), with its
+  // kind and length; false for NULL or other columns.
+  bool LobLocator(size_t column, std::string* locator, TOracleLobKind* kind, uint64_t* length) const;
   // Dates and timestamps; for TIMESTAMP WITH TIME ZONE values stored with a
   // region, `region` receives its name ("" otherwise). False for NULL.
   bool ReadDateTime(size_t column, TDateTimeValue* value, std::string_view* region = nullptr) const;
@@ -152,6 +158,7 @@ class TOracleCursor {
   uint32_t fetchSize_ = 50;
   int prefetchRows_ = -1;
   bool lobsInline_ = true;
+  bool autoCommit_ = false;
   uint16_t cursorId_ = 0;
   std::vector<TOracleColumn> columns_;
   bool requiresDefine_ = false;

@@ -73,24 +73,24 @@ uint64_t OracleLobLength(TOracleSession& session, std::string_view locator) {
   return call.Amount < 0 ? 0 : uint64_t(call.Amount);
 }
 
-void ReadOracleLob(TOracleSession& session, std::string_view locator, TOracleLobKind kind, uint64_t lengthHint,
-                   std::string& out) {
-  const uint64_t length = lengthHint ? lengthHint : OracleLobLength(session, locator);
+void ReadOracleLobPart(TOracleSession& session, std::string_view locator, TOracleLobKind kind, uint64_t offset,
+                       uint64_t amount, std::string& out) {
   bool utf16 = kind == TOracleLobKind::NClob;
   bool littleEndian = false;
   if (kind == TOracleLobKind::Clob && locator.size() > 7 && (uint8_t(locator[6]) & 0x80)) {
     utf16 = true;
     littleEndian = uint8_t(locator[7]) & 0x40;
   }
-  uint64_t offset = 1;
   std::string raw;
-  while (offset <= length) {
-    const uint64_t want = std::min<uint64_t>(kReadPiece, length - offset + 1);
+  const uint64_t end = offset + amount;
+  while (offset < end) {
+    const uint64_t want = std::min<uint64_t>(kReadPiece, end - offset);
     TLobCall call(locator, kLobOpRead, offset, want);
     session.Run(call);
     if (call.Data.empty() || call.Amount <= 0) break;
     raw += call.Data;
     offset += uint64_t(call.Amount);
+    if (uint64_t(call.Amount) < want) break;
   }
   if (kind == TOracleLobKind::Blob || !utf16) {
     out += raw;
@@ -99,6 +99,12 @@ void ReadOracleLob(TOracleSession& session, std::string_view locator, TOracleLob
   if (littleEndian)
     for (size_t i = 0; i + 1 < raw.size(); i += 2) std::swap(raw[i], raw[i + 1]);
   AppendUtf16BeAsUtf8(reinterpret_cast<const uint8_t*>(raw.data()), raw.size(), out);
+}
+
+void ReadOracleLob(TOracleSession& session, std::string_view locator, TOracleLobKind kind, uint64_t lengthHint,
+                   std::string& out) {
+  const uint64_t length = lengthHint ? lengthHint : OracleLobLength(session, locator);
+  if (length > 0) ReadOracleLobPart(session, locator, kind, 1, length, out);
 }
 
 }  // namespace corvane

@@ -23,4 +23,9 @@ uint64_t OracleLobLength(TOracleSession& session, std::string_view locator);
 void ReadOracleLob(TOracleSession& session, std::string_view locator, TOracleLobKind kind, uint64_t lengthHint,
                    std::string& out);
 
+// Appends `amount` bytes or characters from the 1-based `offset` on (fewer
+// at the end of the value), in the same forms.
+void ReadOracleLobPart(TOracleSession& session, std::string_view locator, TOracleLobKind kind, uint64_t offset,
+                       uint64_t amount, std::string& out);
+
 }  // namespace corvane

@@ -181,10 +181,11 @@ void TOracleTransport::Connect(const TOracleAddress& start, const std::string& s
       }
       if ((accept_.NaFlags0 | accept_.NaFlags1) & kNaRequired) {
         Abort();
-        throw EDatabaseError("The Oracle server at " + Where(address) +
-                             " requires native network encryption or data integrity, which this client does not "
-                             "support; set SQLNET.ENCRYPTION_SERVER and SQLNET.CRYPTO_CHECKSUM_SERVER to ACCEPTED "
-                             "(or lower) on the server");
+        throw EDatabaseError("ORA-12660: The Oracle server at " + Where(address) +
+                                 " requires native network encryption or data integrity, which this client does not "
+                                 "support; set SQLNET.ENCRYPTION_SERVER and SQLNET.CRYPTO_CHECKSUM_SERVER to "
+                                 "ACCEPTED (or lower) on the server",
+                             12660);
       }
       sdu_ = std::clamp<uint32_t>(accept_.Sdu ? accept_.Sdu : 8192, 512, requestedSdu_);
       largeLength_ = true;

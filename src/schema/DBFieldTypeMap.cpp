@@ -4,6 +4,7 @@
 #include "app/Log.h"
 #include "app/RttiUtil.h"
 #include "app/StrUtil.h"
+#include "db/DBObjectFactory.h"
 #include "schema/DBHelper.h"
 
 namespace corvane {
@@ -114,7 +115,7 @@ void TDBFieldTypeMap::SetDestDBType(const std::string& kind) {
   destDBType_ = kind;
   destKind_ = KindKey(kind);
   if (const TTypeTable* table = DestTableOf(destKind_)) destTable_ = table;
-  destHelper_ = CreateObjectAs<TDBHelper>(DBClassName(kind, "DBHelper"), "TDBHelper");
+  destHelper_ = TDBObjectFactory::CreateDBHelper(kind);
 }
 
 std::string TDBFieldTypeMap::BaseTypeName(std::string_view typeText) {

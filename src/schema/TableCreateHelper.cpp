@@ -2,7 +2,7 @@
 #include "schema/TableCreateHelper.h"
 
 #include "app/Log.h"
-#include "app/RttiUtil.h"
+#include "db/DBObjectFactory.h"
 #include "schema/DBHelper.h"
 
 namespace corvane {
@@ -17,8 +17,7 @@ void TTableCreateHelper::PrepareFieldTypes(const TStringList& fieldDataTypes,
     FieldTypes.Add(fieldDataTypes.Name(i) + "=" +
                    typeMap_.MapDelphiType(fieldDataTypes.ValueFromIndex(i)));
   }
-  std::unique_ptr<TDBHelper> helper =
-      CreateObjectAs<TDBHelper>(DBClassName(destKind, "DBHelper"), "TDBHelper");
+  std::unique_ptr<TDBHelper> helper = TDBObjectFactory::CreateDBHelper(destKind);
   helper->AdjustFieldTypes(FieldTypes);
   TLog::Global().Debug("Dest DB Type: " + destKind);
   TLog::Global().Debug(FieldTypes.Text());

@@ -102,10 +102,10 @@ void TTableInfoMapper::MapTableInfo(TTableInfo& info, const std::string& sourceK
   typeMap_.SetSourceDBType(sourceKind);
   typeMap_.SetDestDBType(destKind);
   info.FieldTypes = typeMap_.MapFieldTypes(info.FieldTypes);
-  if (KindsDiffer()) {
-    AdjustTypesByDest(info);
-    ConvertDefaultValuesByDestDBType(info);
-  }
+  if (KindsDiffer()) AdjustTypesByDest(info);
+  // Oracle and SQLite have no destination rules of their own; what remains is
+  // dropping NULL defaults, which a copy between equal kinds needs as much.
+  ConvertDefaultValuesByDestDBType(info);
   AdjustIndexesByDest(info);
 }
 

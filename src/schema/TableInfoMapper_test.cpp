@@ -218,12 +218,13 @@ TEST_F(TableInfoMapperTest, SqliteTableToOracle) {
 
 TEST_F(TableInfoMapperTest, SameKindIsACopy) {
   OpenSqlite();
-  connection_->ExecSql("create table A (ID integer primary key, NAME varchar(300) default 'x')");
+  connection_->ExecSql(
+      "create table A (ID integer primary key, NAME varchar(300) default 'x', N integer default null)");
   TTableInfoMapper mapper;
   mapper.SetSourceDictionary(&dictionary_);
   std::unique_ptr<TTableInfo> info = mapper.Map("Sqlite", "", "A", "SQLite", "", "B");
-  EXPECT_EQ(info->FieldTypes, (TStringList{"ID=integer", "NAME=varchar(300)"}));
-  EXPECT_EQ(info->DefaultValues.Value("NAME"), "x");
+  EXPECT_EQ(info->FieldTypes, (TStringList{"ID=integer", "NAME=varchar(300)", "N=integer"}));
+  EXPECT_EQ(info->DefaultValues, TStringList{"NAME=x"});
   TSqliteTableCreator creator;
   creator.SetSqlExecutor(&executor_);
   creator.SetTableInfo(info.get());

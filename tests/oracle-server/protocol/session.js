@@ -723,7 +723,13 @@ class Session {
       case C.FN_COMMIT: if (this.db) this.db.commit(); this.txn = false; break;
       case C.FN_ROLLBACK: if (this.db) this.db.rollback(); this.txn = false; break;
       case C.FN_LOGOFF:
-        if (this.db) { try { this.db.rollback(); } catch (e) { /* nothing open */ } }
+        // Logoff ends the database session: roll back what is open and give
+        // the SQLite connection back now, not when the socket closes.
+        if (this.db) {
+          try { this.db.rollback(); } catch (e) { /* nothing open */ }
+          try { this.db.close(); } catch (e) { /* already gone */ }
+          this.db = null;
+        }
         this.txn = false;
         break;
       default: break;

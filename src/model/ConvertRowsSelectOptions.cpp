@@ -1,0 +1,50 @@
+// TConvertRowsSelectOptions.
+#include "model/ConvertRowsSelectOptions.h"
+
+#include <algorithm>
+
+#include "app/Errors.h"
+#include "app/IniFile.h"
+#include "app/StrUtil.h"
+
+namespace corvane {
+
+bool TConvertRowsSelectOptions::IsPartMode() const { return LowerCase(LoadRowsType) == "part"; }
+
+void TConvertRowsSelectOptions::CheckTotal(int64_t totalRows) const {
+  if (totalRows > 0 && totalRows < SkipRows + 1) {
+    throw ECorvaneError("Error: Skip rows (" + std::to_string(SkipRows) + ") >= Total rows (" +
+                        std::to_string(totalRows) + ")");
+  }
+}
+
+int64_t TConvertRowsSelectOptions::WindowRowCount(int64_t totalRows) const {
+  int64_t load = std::max<int64_t>(LoadRows, 0);
+  if (totalRows < 0) return load;
+  return std::max<int64_t>(0, std::min(load, totalRows - std::max<int64_t>(SkipRows, 0)));
+}
+
+void TConvertRowsSelectOptions::SaveToFile(const std::string& fileName,
+                                           const std::string& section) {
+  TIniFile ini(fileName);
+  ini.BeginUpdate();
+  ini.WriteString(section, "LoadRowsType", LoadRowsType);
+  ini.WriteInteger(section, "LoadRows", LoadRows);
+  ini.WriteInteger(section, "SkipRows", SkipRows);
+  ini.EndUpdate();
+}
+
+void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName,
+                                             const std::string& section) {
+  TIniFile ini(fileName);
+  LoadRowsType = ini.ReadString(section, "LoadRowsType");
+  LoadRows = ini.ReadInt64(section, "LoadRows", 0);
+  SkipRows = ini.ReadInt64(section, "SkipRows", 0);
+}
+
+bool TConvertRowsSelectOptions::SameAs(const TDataConvertModel& other) const {
+  const auto& o = SameClass(*this, other);
+  return LoadRowsType == o.LoadRowsType && LoadRows == o.LoadRows && SkipRows == o.SkipRows;
+}
+
+}  // namespace corvane

@@ -1,0 +1,354 @@
+// TNS packets: captured listener answers parsed, and the transport against a
+// scripted peer on 127.0.0.1 (refuse, old servers, resend, encryption
+// demands, SDU splitting both ways, markers, end of file, read timeouts).
+#include "db/access/oracle/OracleTransport.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "app/Errors.h"
+#include "testing/TempDir.h"
+
+namespace corvane {
+namespace {
+
+// Packets captured from a real listener by SpiderLabs/net-tns
+// (spec/net/tns/raw, Apache License 2.0); see testdata/README.md.
+std::string Captured(const std::string& name) {
+  const std::string bytes = testing::ReadFileBytes(std::string(CORVANE_SOURCE_DIR) +
+                                                   "/src/db/access/oracle/testdata/nettns_" + name + ".raw");
+  EXPECT_FALSE(bytes.empty()) << name;
+  return bytes;
+}
+
+const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+TEST(OracleTransport, ParsesCapturedListenerPackets) {
+  const std::string accept = Captured("accept");
+  const TOracleAccept a = ParseOracleAccept(U(accept), accept.size());
+  EXPECT_EQ(a.Version, 308);  // a 10g listener
+  EXPECT_EQ(a.Sdu, 2048u);
+  EXPECT_EQ(a.NaFlags0, 0x41);
+  EXPECT_EQ(a.NaFlags1, 0x01);
+
+  const std::string withData = Captured("accept_with_data");
+  EXPECT_EQ(ParseOracleAccept(U(withData), withData.size()).Version, 308);
+
+  const std::string refuse = Captured("refuse");
+  const std::string text = ParseOracleRefuseText(U(refuse), refuse.size());
+  EXPECT_EQ(text.rfind("(DESCRIPTION=(ERR=12618)", 0), 0u) << text;
+  EXPECT_EQ(OracleListenerErrorCode(text), 12618);
+  EXPECT_EQ(OracleRefuseMessage(12618, text, {"db", 1521}),
+            "ORA-12618: TNS:the listener refused the connection (listener at db:1521)");
+  EXPECT_EQ(OracleRefuseMessage(12514, "", {"db", 1521}).rfind("ORA-12514: TNS:listener does not currently know of "
+                                                               "service requested in connect descriptor",
+                                                               0),
+            0u);
+
+  const std::string redirect = Captured("redirect");
+  EXPECT_EQ(ParseOracleRedirectText(U(redirect), redirect.size()),
+            "(ADDRESS=(PROTOCOL=tcp)(HOST=192.168.0.4)(PORT=2143))");
+
+  const std::string resend = Captured("resend");
+  EXPECT_EQ(resend.size(), 8u);
+  EXPECT_EQ(uint8_t(resend[4]), ptResend);
+  const std::string marker = Captured("marker_request");
+  EXPECT_EQ(uint8_t(marker[4]), ptMarker);
+  EXPECT_EQ(uint8_t(marker[10]), kOracleMarkerReset);
+  EXPECT_EQ(uint8_t(Captured("marker_response")[10]), kOracleMarkerBreak);
+  const std::string eof = Captured("data_disconnect");
+  EXPECT_EQ(uint8_t(eof[4]), ptData);
+  EXPECT_EQ(uint8_t(eof[9]), kOracleDataFlagEof);
+
+  EXPECT_THROW(ParseOracleAccept(U(accept), 10), EDatabaseError);
+}
+
+// A peer on 127.0.0.1 that accepts one connection and runs a script on it.
+class TPeer {
+ public:
+  explicit TPeer(std::function<void(TPeer&)> script) : script_(std::move(script)) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listen_, 4);
+    socklen_t len = sizeof addr;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] {
+      fd_ = ::accept(listen_, nullptr, nullptr);
+      if (fd_ >= 0) script_(*this);
+    });
+  }
+  ~TPeer() {
+    ::shutdown(listen_, SHUT_RDWR);
+    ::close(listen_);
+    thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Port() const { return port_; }
+
+  // The next whole packet; 2-byte lengths until `large` is set.
+  std::string Packet(bool large = false) {
+    std::string head = Read(8);
+    if (head.size() < 8) return {};
+    const size_t n = large ? (size_t(uint8_t(head[0])) << 24 | size_t(uint8_t(head[1])) << 16 |
+                              size_t(uint8_t(head[2])) << 8 | uint8_t(head[3]))
+                           : (size_t(uint8_t(head[0])) << 8 | uint8_t(head[1]));
+    return head + Read(n - 8);
+  }
+  void Send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  void Close() {
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::string Read(size_t n) {
+    std::string out(n, '\0');
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::recv(fd_, out.data() + got, n - got, 0);
+      if (r <= 0) return out.substr(0, got);
+      got += size_t(r);
+    }
+    return out;
+  }
+
+  std::function<void(TPeer&)> script_;
+  int listen_ = -1;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// An ACCEPT of protocol version 318 with the given SDU and NA flags.
+std::string ModernAccept(uint32_t sdu, uint8_t naFlags = 0x08) {
+  std::string p(45, '\0');
+  p[1] = 45;
+  p[4] = char(ptAccept);
+  p[8] = 0x01;
+  p[9] = 0x3E;  // 318
+  p[22] = char(naFlags);
+  p[23] = char(naFlags);
+  for (int i = 0; i < 4; ++i) p[size_t(32 + i)] = char(sdu >> (24 - 8 * i));
+  return p;
+}
+
+// A DATA packet with 4-byte length.
+std::string DataPacket(const std::string& payload, uint16_t flags = 0) {
+  const size_t n = 10 + payload.size();
+  std::string p(10, '\0');
+  for (int i = 0; i < 4; ++i) p[size_t(i)] = char(n >> (24 - 8 * i));
+  p[4] = char(ptData);
+  p[8] = char(flags >> 8);
+  p[9] = char(flags);
+  return p + payload;
+}
+
+std::string MarkerPacket(uint8_t kind) {
+  std::string p(11, '\0');
+  p[3] = 11;
+  p[4] = char(ptMarker);
+  p[8] = 1;
+  p[10] = char(kind);
+  return p;
+}
+
+TOracleNetOptions Options(uint32_t sdu = 8192, int readTimeoutMs = 5000) {
+  TOracleNetOptions o;
+  o.ConnectTimeoutMs = 5000;
+  o.ReadTimeoutMs = readTimeoutMs;
+  o.Sdu = sdu;
+  return o;
+}
+
+std::string ErrorOf(const std::function<void()>& f, int* code = nullptr) {
+  try {
+    f();
+  } catch (const EDatabaseError& e) {
+    if (code) *code = e.code();
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(OracleTransport, ListenerAnswersAtConnect) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TPeer&)> Script;
+    int Code;
+    const char* Message;  // expected part of the error; "" for success
+  } cases[] = {
+      {"refuse with the listener's code", [](TPeer& p) { p.Packet(); p.Send(Captured("refuse")); }, 12618,
+       "ORA-12618: TNS:the listener refused the connection (listener at 127.0.0.1:"},
+      {"a server older than 12.1", [](TPeer& p) { p.Packet(); p.Send(Captured("accept")); }, 0,
+       "is older than Oracle Database 12.1 (network protocol version 308)"},
+      {"a server that requires network encryption",
+       [](TPeer& p) { p.Packet(); p.Send(ModernAccept(8192, 0x10 | 0x01)); }, 12660,
+       "requires native network encryption"},
+      {"resend, then accept",
+       [](TPeer& p) {
+         p.Packet();
+         p.Send(Captured("resend"));
+         const std::string again = p.Packet();
+         if (again.size() > 4 && uint8_t(again[4]) == ptConnect) p.Send(ModernAccept(8192));
+       },
+       0, ""},
+      {"the listener hangs up", [](TPeer& p) { p.Packet(); p.Close(); }, 3113,
+       "ORA-03113: end-of-file on communication channel"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPeer peer(c.Script);
+    TOracleTransport t;
+    int code = -1;
+    const std::string error =
+        ErrorOf([&] { t.Connect({"127.0.0.1", peer.Port()}, "(DESCRIPTION=(CONNECT_DATA=(SERVICE_NAME=X)))", Options()); },
+                &code);
+    if (*c.Message == 0) {
+      EXPECT_EQ(error, "(no error)");
+      EXPECT_TRUE(t.IsOpen());
+      t.Abort();
+    } else {
+      EXPECT_NE(error.find(c.Message), std::string::npos) << error;
+      EXPECT_EQ(code, c.Code) << error;
+      EXPECT_FALSE(t.IsOpen());
+    }
+  }
+}
+
+TEST(OracleTransport, LongConnectDataGoesInADataPacket) {
+  std::string seen;
+  TPeer peer([&](TPeer& p) {
+    const std::string connect = p.Packet();
+    const std::string data = p.Packet();
+    seen = data.substr(10);
+    p.Send(ModernAccept(8192));
+    (void)connect;
+  });
+  const std::string connectData = "(DESCRIPTION=" + std::string(300, 'x') + ")";
+  TOracleTransport t;
+  t.Connect({"127.0.0.1", peer.Port()}, connectData, Options());
+  t.Abort();
+  EXPECT_EQ(seen, connectData);
+}
+
+TEST(OracleTransport, SplitsAndJoinsAtTheSdu) {
+  std::string payload(3000, '\0');
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = char(i * 7);
+  std::string received;
+  std::vector<size_t> sizes;
+  uint16_t lastFlags = 0;
+  TPeer peer([&](TPeer& p) {
+    p.Packet();
+    p.Send(ModernAccept(512));
+    while (received.size() < payload.size()) {
+      const std::string pkt = p.Packet(true);
+      if (pkt.size() < 10) break;
+      sizes.push_back(pkt.size());
+      lastFlags = uint16_t(uint8_t(pkt[8]) << 8 | uint8_t(pkt[9]));
+      received += pkt.substr(10);
+    }
+    // Answer with a chunked byte string cut across small packets.
+    std::string answer = "\xFE";
+    answer += std::string("\x02\x01\x2C", 3) + std::string(300, 'a');  // chunk of 300
+    answer += std::string("\x01\x05", 2) + "bcdef";                     // chunk of 5
+    answer += std::string(1, '\0');
+    for (size_t at = 0; at < answer.size(); at += 7) p.Send(DataPacket(answer.substr(at, 7)));
+  });
+  TOracleTransport t;
+  t.Connect({"127.0.0.1", peer.Port()}, "(DESCRIPTION=)", Options(512));
+  EXPECT_EQ(t.Sdu(), 512u);
+  t.SendData(U(payload), payload.size(), 0x0800);
+  TOracleReadBuffer r(&t);
+  const std::string_view value = r.BytesView();
+  EXPECT_EQ(value, std::string(300, 'a') + "bcdef");
+  t.Abort();
+  EXPECT_EQ(received, payload);
+  ASSERT_GT(sizes.size(), 5u);
+  for (size_t s : sizes) EXPECT_LE(s, 512u);
+  EXPECT_EQ(lastFlags, 0x0800);
+}
+
+TEST(OracleTransport, MarkersAndEndOfFile) {
+  TPeer peer([&](TPeer& p) {
+    p.Packet();
+    p.Send(ModernAccept(8192));
+    p.Packet(true);                             // a request
+    p.Send(MarkerPacket(kOracleMarkerBreak));   // the server breaks off
+    const std::string reset = p.Packet(true);   // the client's reset
+    if (reset.size() > 10 && uint8_t(reset[10]) == kOracleMarkerReset) {
+      p.Send(DataPacket("stale"));                // dropped while waiting
+      p.Send(MarkerPacket(kOracleMarkerReset));
+      p.Send(MarkerPacket(kOracleMarkerReset));  // a second reset is skipped
+      p.Send(DataPacket("after"));
+    }
+    p.Send(DataPacket("", kOracleDataFlagEof));
+  });
+  TOracleTransport t;
+  t.Connect({"127.0.0.1", peer.Port()}, "(DESCRIPTION=)", Options());
+  const std::string request = "ping";
+  t.SendData(U(request), request.size());
+  TOracleBytes out;
+  try {
+    t.Pull(out);
+    FAIL() << "no marker seen";
+  } catch (const TOracleMarkerSeen& m) {
+    EXPECT_EQ(m.Kind, kOracleMarkerBreak);
+  }
+  t.SendMarker(kOracleMarkerReset);
+  t.AwaitReset();
+  t.Pull(out);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out.Data()), out.Size()), "after");
+  int code = 0;
+  EXPECT_NE(ErrorOf([&] { t.Pull(out); }, &code).find("ORA-03113"), std::string::npos);
+  EXPECT_EQ(code, 3113);
+  EXPECT_FALSE(t.IsOpen());
+}
+
+TEST(OracleTransport, ReadTimeoutEndsTheWait) {
+  TPeer peer([&](TPeer& p) {
+    p.Packet();
+    p.Send(ModernAccept(8192));
+    p.Packet(true);  // and never answers
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  });
+  TOracleTransport t;
+  t.Connect({"127.0.0.1", peer.Port()}, "(DESCRIPTION=)", Options(8192, 200));
+  const std::string request = "q";
+  t.SendData(U(request), request.size());
+  TOracleBytes out;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(t.Pull(out), EOracleTimeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(700));
+  t.Abort();
+}
+
+TEST(OracleTransport, NoListenerNamesTheAddress) {
+  // Take a free port and leave it closed.
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  const int port = ntohs(addr.sin_port);
+  ::close(fd);
+  TOracleTransport t;
+  int code = 0;
+  const std::string error = ErrorOf([&] { t.Connect({"127.0.0.1", port}, "(DESCRIPTION=)", Options()); }, &code);
+  EXPECT_EQ(code, 12541) << error;
+  EXPECT_NE(error.find("127.0.0.1:" + std::to_string(port)), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace corvane

@@ -16,11 +16,13 @@
 #include "db/DBLogonOption.h"
 #include "db/DBObjectFactory.h"
 #include "db/SSHTunnel.h"
+#include "db/UniProvider.h"
 #include "db/UniSqlExecutor.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
 #include "schema/DBClassInit.h"
 #include "schema/DBDictionary.h"
+#include "schema/TableCreator.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -261,6 +263,29 @@ TEST_F(DBLogonTest, CreationByNameErrors) {
   EXPECT_EQ(TDBObjectFactory::CreateDBHelper("SQLite")->ClassName(), "TSqliteDBHelper");
   EXPECT_EQ(TDBObjectFactory::CreateConnection("sqlite")->ProviderName(), "SQLite");
   EXPECT_EQ(TDBObjectFactory::CreateConnection("Oracle")->ProviderName(), "Oracle");
+  EXPECT_EQ(TDBObjectFactory::CreateTableCreator("Sqlite")->ClassName(), "TSqliteTableCreator");
+  EXPECT_EQ(TDBObjectFactory::CreateTableCreator("Oracle")->ClassName(), "TOracleTableCreator");
+  EXPECT_EQ(TDBObjectFactory::CreateDBLogonOption("Oracle")->ClassName(), "TOracleDBLogonOption");
+}
+
+TEST(ProviderComponent, ClassNamesByKind) {
+  struct Case {
+    const char* kind;
+    const char* name;
+  } cases[] = {
+      {"Sqlite", "SQLiteUniProvider.TSQLiteUniProvider"},
+      {"SQLite", "SQLiteUniProvider.TSQLiteUniProvider"},
+      {"Oracle", "OracleUniProvider.TOracleUniProvider"},
+      {"PostgreSQL", "PostgreSQLUniProvider.TPostgreSQLUniProvider"},
+      {"MySQL", "MySQLUniProvider.TMySQLUniProvider"},
+      {"Microsoft SQL Server", "SQLServerUniProvider.TSQLServerUniProvider"},
+      {"dbf", "DBFUniProvider.TDBFUniProvider"},
+      {"Access", "AccessUniProvider.TAccessUniProvider"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProviderComponentClassName(c.kind), c.name) << c.kind;
+  RegisterSqliteDBClasses();
+  auto provider = CreateObjectAs<TUniProvider>(ProviderComponentClassName("Sqlite"), "TUniProvider");
+  EXPECT_EQ(provider->ProviderName(), "SQLite");
 }
 
 }  // namespace

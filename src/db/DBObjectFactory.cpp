@@ -10,6 +10,7 @@
 #include "db/access/Connection.h"
 #include "schema/DBDictionary.h"
 #include "schema/DBHelper.h"
+#include "schema/TableCreator.h"
 
 namespace corvane {
 
@@ -67,6 +68,10 @@ std::unique_ptr<TDBLogonForm> TDBObjectFactory::CreateLogonForm(const std::strin
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateDBLogonOption(const std::string& kind) {
   return CreateObjectAs<TDBLogonOption>(DBClassName(kind, "DBLogonOption"), "TDBLogonOption");
+}
+
+std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::string& kind) {
+  return CreateObjectAs<TTableCreator>(DBClassName(kind, "TableCreator"), "TTableCreator");
 }
 
 }  // namespace corvane

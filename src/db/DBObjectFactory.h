@@ -15,6 +15,7 @@ class TDBHelper;
 class TDBLogon;
 class TDBLogonForm;
 class TDBLogonOption;
+class TTableCreator;
 class TUniSqlExecutor;
 
 class TDBObjectFactory {
@@ -43,6 +44,7 @@ class TDBObjectFactory {
   static std::unique_ptr<TDBHelper> CreateDBHelper(const std::string& kind);
   static std::unique_ptr<TDBLogonForm> CreateLogonForm(const std::string& kind);
   static std::unique_ptr<TDBLogonOption> CreateDBLogonOption(const std::string& kind);
+  static std::unique_ptr<TTableCreator> CreateTableCreator(const std::string& kind);
 
  private:
   std::string dbType_;

@@ -6,20 +6,24 @@
 #include "db/SqliteDBLogonOption.h"
 #include "db/UniProvider.h"
 #include "schema/OracleDBHelper.h"
+#include "schema/OracleTableCreator.h"
 #include "schema/SqliteDBDictionary.h"
 #include "schema/SqliteDBHelper.h"
+#include "schema/SqliteTableCreator.h"
 
 namespace corvane {
 
 void RegisterOracleDBClasses() {
   TRttiUtil::RegisterClass<TOracleUniProvider>(ProviderComponentClassName("Oracle"));
   TRttiUtil::RegisterClass<TOracleDBLogonOption>(QualifiedClassName("OracleDBLogonOption"));
+  TRttiUtil::RegisterClass<TOracleTableCreator>(QualifiedClassName("OracleTableCreator"));
   TRttiUtil::RegisterClass<TOracleDBHelper>(QualifiedClassName("OracleDBHelper"));
 }
 
 void RegisterSqliteDBClasses() {
   TRttiUtil::RegisterClass<TSQLiteUniProvider>(ProviderComponentClassName("Sqlite"));
   TRttiUtil::RegisterClass<TSqliteDBLogonOption>(QualifiedClassName("SqliteDBLogonOption"));
+  TRttiUtil::RegisterClass<TSqliteTableCreator>(QualifiedClassName("SqliteTableCreator"));
   TRttiUtil::RegisterClass<TSqliteDBHelper>(QualifiedClassName("SqliteDBHelper"));
   TRttiUtil::RegisterClass<TSqliteDBDictionary>(QualifiedClassName("SqliteDBDictionary"));
 }

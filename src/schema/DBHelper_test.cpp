@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/Errors.h"
 #include "db/access/Connection.h"
+#include "testing/TempDir.h"
 #include "schema/OracleDBHelper.h"
 #include "schema/SqliteDBHelper.h"
 
@@ -160,6 +164,25 @@ TEST(DBHelper, PivotStatementsCannotBeCounted) {
     EXPECT_EQ(ora.CanCountRecords(conn, c.sql), c.countable) << c.sql;
     EXPECT_TRUE(lite.CanCountRecords(conn, c.sql)) << c.sql;
   }
+}
+
+TEST(DBHelper, LoaderNeedsTheClientToolAndClientMode) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir.File("bin"));
+  testing::WriteFileBytes(dir.File("bin/sqlldr"), "");
+  const char* old = std::getenv("ORACLE_HOME");
+  std::string saved = old ? old : "";
+  setenv("ORACLE_HOME", dir.path().c_str(), 1);
+  TOracleDBHelper ora;
+  TConnection conn("Oracle");
+  conn.SetProviderOption("Direct", "False");
+  EXPECT_TRUE(ora.LoaderAvailable(conn));
+  conn.SetProviderOption("Direct", "True");
+  EXPECT_FALSE(ora.LoaderAvailable(conn));
+  conn.SetProviderOption("Direct", "");
+  EXPECT_FALSE(ora.LoaderAvailable(conn));
+  EXPECT_FALSE(TSqliteDBHelper().LoaderAvailable(conn));
+  if (old) setenv("ORACLE_HOME", saved.c_str(), 1); else unsetenv("ORACLE_HOME");
 }
 
 TEST(DBHelper, SmallAnswers) {

@@ -113,7 +113,8 @@ void DecodeOracleDateTime(const uint8_t* p, size_t n, TDateTimeValue* v, std::st
     ThrowOracleProtocolError("a malformed date value arrived");
   if (n >= 11) v->Nanosecond = int(Be32(p + 7) % 1000000000u);
   if (regionName) *regionName = {};
-  if (n < 13 || p[11] == 0 || p[12] == 0) return;
+  // Zero zone bytes mean no zone (a region id may have a zero low byte).
+  if (n < 13 || p[11] == 0 || (p[12] == 0 && !(p[11] & 0x80))) return;
 
   // The stored time is UTC unless the zone bytes say it is local time
   // (bit 0x40 of the hour byte for offsets, bit 0x01 of the minute byte for

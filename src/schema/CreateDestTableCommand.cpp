@@ -12,7 +12,7 @@ TCreateDestTableCommand::TCreateDestTableCommand(TDBObjectFactory& destFactory,
                                                  TDBDictionary* sourceDictionary)
     : executor_(&destFactory.GetSqlExecutor()),
       sourceDictionary_(sourceDictionary),
-      creator_(CreateTableCreator(destFactory.GetDBType())) {
+      creator_(TDBObjectFactory::CreateTableCreator(destFactory.GetDBType())) {
   creator_->SetSqlExecutor(executor_);
 }
 

@@ -13,8 +13,6 @@
 #include "db/access/Query.h"
 #include "schema/CreateTableCommand.h"
 #include "schema/DBClassInit.h"
-#include "schema/OracleTableCreator.h"
-#include "schema/SqliteTableCreator.h"
 #include "schema/DBDictionary.h"
 #include "schema/DestTableCreator.h"
 #include "schema/NewTableCreator.h"
@@ -138,8 +136,6 @@ class CreateTableCommandsTest : public ::testing::Test {
   void SetUp() override {
     RegisterOracleDBClasses();
     RegisterSqliteDBClasses();
-    TRttiUtil::RegisterClass<TOracleTableCreator>(QualifiedClassName("OracleTableCreator"));
-    TRttiUtil::RegisterClass<TSqliteTableCreator>(QualifiedClassName("SqliteTableCreator"));
     savedDefault_ = AppConfig().DefaultFieldType;
     AppConfig().DefaultFieldType.clear();
     factory_ = std::make_unique<TDBObjectFactory>("Sqlite");
@@ -262,7 +258,7 @@ TEST_F(CreateTableCommandsTest, FieldNamesWithoutTypes) {
   TTableCreateHelper helper;
   helper.TableName = "Imported";
   helper.FieldNames = TStringList{"ID", "", "id", "ID", "Name"};
-  std::unique_ptr<TTableCreator> creator = CreateTableCreator("Sqlite");
+  std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator("Sqlite");
   creator->SetSqlExecutor(&factory_->GetSqlExecutor());
   TCreateTableCommand command(Dialog());
   command.SetTableCreateHelper(&helper);

@@ -32,7 +32,7 @@ TDestTableCreator::TDestTableCreator(TDBObjectFactory& destFactory,
   command_->SetTableCreateHelper(helper_.get());
   destDBType_ = destFactory.GetDBType();
   executor_ = &destFactory.GetSqlExecutor();
-  creator_ = CreateTableCreator(destDBType_);
+  creator_ = TDBObjectFactory::CreateTableCreator(destDBType_);
   creator_->SetSqlExecutor(executor_);
   command_->SetTableCreator(creator_.get());
 }

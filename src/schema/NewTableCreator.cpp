@@ -13,7 +13,7 @@ bool TNewTableCreator::Execute(TDBObjectFactory& factory) {
   auto command = dialog_ ? std::make_unique<TCreateTableCommand>(std::move(dialog_))
                          : std::make_unique<TCreateTableCommand>();
   TTableCreateHelper helper;
-  std::unique_ptr<TTableCreator> creator = CreateTableCreator(factory.GetDBType());
+  std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator(factory.GetDBType());
   creator->SetSqlExecutor(&factory.GetSqlExecutor());
   command->SetDictionary(&factory.GetDictionary());
   command->SetTableCreateHelper(&helper);

@@ -5,7 +5,6 @@
 
 #include "app/Config.h"
 #include "app/Errors.h"
-#include "app/RttiUtil.h"
 #include "app/StrUtil.h"
 #include "db/SqlExecutor.h"
 #include "schema/DBHelper.h"
@@ -28,10 +27,6 @@ bool IsPlainIdentifier(const std::string& name) {
 }
 
 }  // namespace
-
-std::unique_ptr<TTableCreator> CreateTableCreator(const std::string& kind) {
-  return CreateObjectAs<TTableCreator>(DBClassName(kind, "TableCreator"), "TTableCreator");
-}
 
 std::string MomentFunctionName(const std::string& value) {
   static const char* const kNames[] = {"sysdate",           "systimestamp",  "current_date",

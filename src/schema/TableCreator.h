@@ -140,11 +140,6 @@ class TTableCreator : public TObject {
   mutable std::minstd_rand random_;
 };
 
-// A new table creator of a database kind, by its composed class name
-// (role "TableCreator"). "Can not find class type: ..." for a kind without
-// one; "Cast Error: ..." when the class found is no table creator.
-std::unique_ptr<TTableCreator> CreateTableCreator(const std::string& kind);
-
 // The function a default value names when it is a function of the moment
 // ("sysdate", "systimestamp", "current_date", "current_time",
 // "current_timestamp", "localtimestamp"), lower-cased; "" otherwise. A

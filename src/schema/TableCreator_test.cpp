@@ -9,9 +9,11 @@
 
 #include "app/Config.h"
 #include "app/RttiUtil.h"
+#include "db/DBObjectFactory.h"
 #include "db/UniSqlExecutor.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
+#include "schema/DBClassInit.h"
 #include "schema/OracleDBHelper.h"
 #include "schema/OracleTableCreator.h"
 #include "schema/SqliteDBDictionary.h"
@@ -456,12 +458,10 @@ TEST_F(TableCreatorTest, CapabilitiesAndTypeChoices) {
   AppConfig().DefaultFieldType = "TEXT";
   EXPECT_EQ(TSqliteTableCreator().DefaultType(), "TEXT");
 
-  TRttiUtil::RegisterClass<TOracleTableCreator>(QualifiedClassName("OracleTableCreator"));
-  TRttiUtil::RegisterClass<TSqliteTableCreator>(QualifiedClassName("SqliteTableCreator"));
-  EXPECT_EQ(TRttiUtil::CreateObject("USqliteTableCreator.TSqliteTableCreator")->ClassName(),
-            "TSqliteTableCreator");
-  EXPECT_EQ(TRttiUtil::CreateObject("UOracleTableCreator.TOracleTableCreator")->ClassName(),
-            "TOracleTableCreator");
+  RegisterOracleDBClasses();
+  RegisterSqliteDBClasses();
+  EXPECT_EQ(TDBObjectFactory::CreateTableCreator("SQLite")->ClassName(), "TSqliteTableCreator");
+  EXPECT_EQ(TDBObjectFactory::CreateTableCreator("Oracle")->ClassName(), "TOracleTableCreator");
 }
 
 TEST_F(TableCreatorTest, NameCleaning) {

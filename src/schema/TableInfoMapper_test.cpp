@@ -26,8 +26,6 @@ class TableInfoMapperTest : public ::testing::Test {
   void SetUp() override {
     RegisterOracleDBClasses();
     RegisterSqliteDBClasses();
-    TRttiUtil::RegisterClass<TOracleTableCreator>(QualifiedClassName("OracleTableCreator"));
-    TRttiUtil::RegisterClass<TSqliteTableCreator>(QualifiedClassName("SqliteTableCreator"));
     savedDefault_ = AppConfig().DefaultFieldType;
     AppConfig().DefaultFieldType.clear();
   }

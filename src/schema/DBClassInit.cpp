@@ -5,6 +5,7 @@
 #include "db/OracleDBLogonOption.h"
 #include "db/SqliteDBLogonOption.h"
 #include "db/UniProvider.h"
+#include "schema/OracleDBDictionary.h"
 #include "schema/OracleDBHelper.h"
 #include "schema/OracleTableCreator.h"
 #include "schema/SqliteDBDictionary.h"
@@ -18,6 +19,7 @@ void RegisterOracleDBClasses() {
   TRttiUtil::RegisterClass<TOracleDBLogonOption>(QualifiedClassName("OracleDBLogonOption"));
   TRttiUtil::RegisterClass<TOracleTableCreator>(QualifiedClassName("OracleTableCreator"));
   TRttiUtil::RegisterClass<TOracleDBHelper>(QualifiedClassName("OracleDBHelper"));
+  TRttiUtil::RegisterClass<TOracleDBDictionary>(QualifiedClassName("OracleDBDictionary"));
 }
 
 void RegisterSqliteDBClasses() {

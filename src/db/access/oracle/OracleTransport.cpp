@@ -234,14 +234,15 @@ void TOracleTransport::Connect(const TOracleAddress& start, const std::string& s
 TOracleTransport::TPacket TOracleTransport::ReadPacket() {
   auto fill = [this](size_t need) {
     while (rx_.Size() - rxPos_ < need) {
-      if (rxPos_ > 0 && rx_.Capacity() - rx_.Size() < 16384) {
-        const size_t live = rx_.Size() - rxPos_;
-        std::memmove(rx_.Data(), rx_.Data() + rxPos_, live);
+      // Keep the buffer small: move what is left of the last read to the
+      // front before reading more.
+      const size_t live = rx_.Size() - rxPos_;
+      if (rxPos_ > 0) {
+        if (live) std::memmove(rx_.Data(), rx_.Data() + rxPos_, live);
         rx_.Shrink(live);
         rxPos_ = 0;
       }
-      const size_t want = std::max<size_t>(need - (rx_.Size() - rxPos_), 65536);
-      rx_.Reserve(rx_.Size() + want);
+      rx_.Reserve(std::max<size_t>(need, 65536));
       const size_t got = socket_.Receive(rx_.Data() + rx_.Size(), rx_.Capacity() - rx_.Size(), readTimeoutMs_);
       if (got == 0) {
         socket_.Close();

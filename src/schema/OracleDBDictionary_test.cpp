@@ -235,6 +235,22 @@ TEST_F(OracleDictionaryTest, NamesWithSingleQuotesStayInsideTheirLiterals) {
   EXPECT_TRUE(none.PrimaryKeys.Empty());
 }
 
+TEST_F(OracleDictionaryTest, WithoutSchemaEquallyNamedTablesOfOwnersMerge) {
+  connection_->ExecSql("create user DICT_OTHER identified by pw");
+  connection_->ExecSql("create table DICT_OTHER.DICT_X (ID varchar2(3), EXTRA date)");
+  TTableInfo merged = dictionary_->GetTableInfo("", "DICT_X");
+  std::vector<std::string> names = Lines(merged.FieldNames);
+  // Each column once, the other owner's EXTRA among them.
+  EXPECT_EQ(names.size(), 10u);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "ID"), 1);
+  EXPECT_EQ(merged.FieldTypes.Value("EXTRA"), "date");
+  EXPECT_EQ(merged.FieldTypes.Count(), 10u);
+  // The owner keeps them apart.
+  EXPECT_EQ(Lines(dictionary_->GetTableInfo("DICT_OTHER", "DICT_X").FieldTypes),
+            (std::vector<std::string>{"ID=varchar2(3)", "EXTRA=date"}));
+  EXPECT_EQ(dictionary_->GetTableInfo("SCOTT", "DICT_X").FieldTypes.Value("ID"), "number(10,0)");
+}
+
 TEST_F(OracleDictionaryTest, ClosedConnectionRaisesExceptForTheCurrentSchema) {
   TConnection closed("Oracle");
   auto dictionary = TDBObjectFactory::CreateDictionary(closed);

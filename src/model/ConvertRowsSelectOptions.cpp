@@ -6,6 +6,7 @@
 #include "app/Errors.h"
 #include "app/IniFile.h"
 #include "app/StrUtil.h"
+#include "dataflow/PartRowDataReader.h"
 
 namespace corvane {
 
@@ -22,6 +23,13 @@ int64_t TConvertRowsSelectOptions::WindowRowCount(int64_t totalRows) const {
   int64_t load = std::max<int64_t>(LoadRows, 0);
   if (totalRows < 0) return load;
   return std::max<int64_t>(0, std::min(load, totalRows - std::max<int64_t>(SkipRows, 0)));
+}
+
+std::unique_ptr<TDataReader> TConvertRowsSelectOptions::ApplyTo(TDataReader& reader) const {
+  if (!IsPartMode()) return nullptr;
+  CheckTotal(reader.RowCount());
+  return std::make_unique<TPartRowDataReader>(&reader, std::max<int64_t>(LoadRows, 0),
+                                              std::max<int64_t>(SkipRows, 0) + 1);
 }
 
 void TConvertRowsSelectOptions::SaveToFile(const std::string& fileName,

@@ -29,6 +29,11 @@ class TConvertRowsSelectOptions : public TDataConvertModel {
   // Rows the window delivers over `totalRows` rows: min(LoadRows, total -
   // SkipRows), never below 0; LoadRows when the total is unknown (-1).
   int64_t WindowRowCount(int64_t totalRows) const;
+  // The reader as an item converts it: in "Part" mode, after CheckTotal, a
+  // row window over it from row SkipRows + 1 with at most LoadRows rows (the
+  // window does not own the reader); otherwise null, meaning the reader
+  // itself.
+  std::unique_ptr<TDataReader> ApplyTo(TDataReader& reader) const;
 
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   void LoadFromFile(const std::string& fileName, const std::string& section) override;

@@ -72,18 +72,23 @@ TTableDestOptions& CurrentTableDest(TDestSetOptions* destSet) {
 std::string TTableItemMapDestColumnOptions::EnsureDestTable(const std::string& name) {
   TDestSetContainOptions& container = ManyDestSet(destSet_).Container();
   container.Refresh();
-  IsNewTable = container.IsNewTable(name);
-  if (!IsNewTable) return name;
+  IsNewTable = false;
+  createCommand_.reset();
+  // The table is looked for under the name the destination set will use.
+  if (!container.IsNewTable(container.SafeTableName(name))) return name;
   TDBObjectFactory* dest = DestDatabase();
   if (!dest) throw EConfigError("No destination database to create table \"" + name + "\" in.");
   TDBObjectFactory* source = SourceDatabase();
-  createCommand_ = std::make_unique<TCreateDestTableCommand>(
+  auto command = std::make_unique<TCreateDestTableCommand>(
       *dest, source ? &source->GetDictionary() : nullptr);
   TSourceOptions& sourceOptions = CurrentSource(sourceSet_);
   auto* schema = dynamic_cast<TSchemaContainOptions*>(&container);
-  return createCommand_->CreateFromSourceTable(
+  std::string created = command->CreateFromSourceTable(
       SourceDBType(), sourceOptions.SourceSchemaName(), name, schema ? schema->DestSchema() : "",
       DestDBType(), sourceOptions.SourceTableName());
+  IsNewTable = true;
+  createCommand_ = std::move(command);
+  return created;
 }
 
 void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceTable,

@@ -82,8 +82,10 @@ class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
   //   exists by now), the column matcher maps it and the map is stored;
   //   otherwise ECorvaneError names the table.
   void ApplyFieldMap(const std::string& sourceTable, bool matchWhenUnmapped) override;
-  // The name of an existing table, unchanged; otherwise the table is created
-  // from the current source table and the created name is returned.
+  // The name of an existing table (looked up as the destination set will
+  // name it), unchanged; otherwise the table is created from the current
+  // source table and the created name is returned. IsNewTable tells which;
+  // a creation that fails raises and leaves it false.
   std::string EnsureDestTable(const std::string& name) override;
   // Builds the indexes of the table created for the pair, now that its rows
   // are in.

@@ -32,7 +32,9 @@ inline void ExecOnFile(const std::string& file, const std::vector<std::string>& 
   c.SetDatabase(file);
   c.SetProviderOption("ForceCreateDatabase", "True");
   c.Connect();
+  c.ExecSql("BEGIN");
   for (const auto& sql : statements) c.ExecSql(sql);
+  c.ExecSql("COMMIT");
   c.Disconnect();
 }
 
@@ -95,7 +97,7 @@ inline std::vector<std::string> SampleSourceSql() {
       "INSERT INTO EMP_OLD VALUES (7000, 'OLD', '1970-01-01', 100)",
       "CREATE TABLE DEPT (DEPTNO INTEGER, DNAME VARCHAR(14), LOC VARCHAR(13))",
       "INSERT INTO DEPT VALUES (10, 'ACCOUNTING', 'NEW YORK'), (20, 'RESEARCH', 'DALLAS')",
-      "CREATE TABLE BONUS (ENAME VARCHAR(10), JOB VARCHAR(9), SAL NUMERIC, COMM NUMERIC)",
+      "CREATE TABLE BONUS (ENAME VARCHAR(10), JOB VARCHAR(9), SAL NUMERIC(7,2), COMM NUMERIC(7,2))",
       "INSERT INTO BONUS VALUES ('SMITH', 'CLERK', 800, 0)",
       "CREATE TABLE NUMS (N INTEGER, LABEL VARCHAR(10))",
       "CREATE VIEW EMP_VIEW AS SELECT EMPNO, ENAME FROM EMP",

@@ -5,6 +5,7 @@
 #include "app/GlobalStores.h"
 #include "app/IniFile.h"
 #include "app/StrUtil.h"
+#include "dataflow/SqlWriter.h"
 #include "dataflow/UniDBWriter.h"
 #include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
@@ -109,7 +110,12 @@ void TTableDestOptions::Describe(std::string& text) {
 
 void TTableDestOptions::PrepareWriter() {
   if (!table_.SaveToSqlFile.empty()) {
-    // TODO(sql file writer)
+    if (!sqlWriter_) sqlWriter_ = std::make_unique<TSqlWriter>();
+    sqlWriter_->SetFileName(table_.SaveToSqlFile);
+    sqlWriter_->SetEncoding(table_.SqlToSqlEncoding);
+    sqlWriter_->SetTableStruct(structure_.get());
+    dataWriter_ = sqlWriter_.get();
+    return;
   }
   if (!dbWriter_) {
     if (!DestDBConvertObjectFactory) throw EConfigError("No destination database to write into.");

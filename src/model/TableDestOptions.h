@@ -17,6 +17,7 @@ namespace corvane {
 class TDBTableStruct;
 class TDataWriter;
 class TDBWriter;
+class TSqlWriter;
 
 class TTableDestOptions : public TDestOptions {
  public:
@@ -70,7 +71,7 @@ class TTableDestOptions : public TDestOptions {
   TDestTableOptions table_;
   std::unique_ptr<TDBTableStruct> structure_;
   std::unique_ptr<TDBWriter> dbWriter_;
-  std::unique_ptr<TDataWriter> sqlWriter_;
+  std::unique_ptr<TSqlWriter> sqlWriter_;
 };
 
 }  // namespace corvane

@@ -1,7 +1,8 @@
 // Mapping a source table to a new destination table: default values, NULL
 // defaults, keys and indexes, and a table covering every Oracle type created
 // on a real SQLite file; a SQLite table read through its dictionary and
-// mapped to Oracle.
+// mapped to Oracle; tables of the Oracle test server read through the Oracle
+// dictionary and created on SQLite.
 #include "schema/TableInfoMapper.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,15 @@
 #include "app/RttiUtil.h"
 #include "db/UniSqlExecutor.h"
 #include "db/access/Connection.h"
+#include "db/DBObjectFactory.h"
+#include "db/access/Query.h"
+#include "schema/CreateDestTableCommand.h"
 #include "schema/DBClassInit.h"
+#include "schema/OracleDBDictionary.h"
 #include "schema/OracleTableCreator.h"
 #include "schema/SqliteDBDictionary.h"
 #include "schema/SqliteTableCreator.h"
+#include "testing/OracleTestServer.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -228,6 +234,88 @@ TEST_F(TableInfoMapperTest, SameKindIsACopy) {
   creator.SetTableInfo(info.get());
   ASSERT_TRUE(creator.CreateTable());
   EXPECT_EQ(dictionary_.GetTableInfo("", "B").FieldTypes, info->FieldTypes);
+}
+
+// The whole road of an unattended creation: Oracle tables read through the
+// Oracle dictionary from the test server, created on a SQLite file, rows
+// loaded, then the indexes built.
+TEST_F(TableInfoMapperTest, OracleTablesFromTheTestServerOnSqlite) {
+  if (!testing::OracleTestServer::Available()) {
+    GTEST_SKIP() << "Node.js or the Oracle test server is missing";
+  }
+  testing::OracleTestServer server;
+  TConnection ora("Oracle");
+  ora.SetServer(server.EzConnect());
+  ora.SetUserName("scott");
+  ora.SetPassword("tiger");
+  ora.Connect();
+  ora.ExecSql(
+      "CREATE TABLE STAFF (ID NUMBER(10) PRIMARY KEY, NAME VARCHAR2(50) NOT NULL, "
+      "SAL NUMBER(10,2) DEFAULT 0, HIRED DATE DEFAULT sysdate, NOTE VARCHAR2(20) DEFAULT NULL, "
+      "CODE VARCHAR2(10), MEMO VARCHAR2(30) DEFAULT 'n/a (none)')");
+  ora.ExecSql("CREATE UNIQUE INDEX STAFF_NAME_UK ON STAFF (NAME)");
+  ora.ExecSql("CREATE UNIQUE INDEX STAFF_CODE_UK ON STAFF (CODE)");
+  TOracleDBDictionary source;
+  source.SetConnection(&ora);
+
+  TDBObjectFactory dest("Sqlite");
+  dest.GetConnection().SetDatabase(dir_.File("dest.db"));
+  dest.GetConnection().SetProviderOption("ForceCreateDatabase", "True");
+  dest.GetConnection().Connect();
+  TCreateDestTableCommand command(dest, &source);
+
+  ASSERT_EQ(command.CreateFromSourceTable("Oracle", "SCOTT", "STAFF", "", "Sqlite", "STAFF"), "STAFF");
+  // CODE forms a unique index alone but may be NULL: it stays nullable.
+  EXPECT_EQ(command.TableCreator().CreateSql(),
+            "create table [STAFF] (\r\n"
+            "[ID] integer not null ,\r\n"
+            "[NAME] varchar(50) not null ,\r\n"
+            "[SAL] numeric(10,2) DEFAULT '0' ,\r\n"
+            "[HIRED] datetime DEFAULT CURRENT_TIMESTAMP ,\r\n"
+            "[NOTE] varchar(20),\r\n"
+            "[CODE] varchar(10),\r\n"
+            "[MEMO] varchar(30) DEFAULT 'n/a (none)' ,\r\n"
+            "CONSTRAINT pk_STAFF PRIMARY KEY([ID])\r\n"
+            ")");
+  TConnection& lite = dest.GetConnection();
+  lite.ExecSql("insert into STAFF (ID, NAME) values (1, 'KING')");
+  lite.ExecSql("insert into STAFF (ID, NAME) values (2, 'FORD')");
+  command.CreateIndexes();
+  TTableInfo back = dest.GetDictionary().GetTableInfo("", "STAFF");
+  EXPECT_EQ(back.IndexColumns.Value("STAFF_NAME_UK_STAFF"), "NAME");
+  EXPECT_EQ(back.IndexColumns.Value("STAFF_CODE_UK_STAFF"), "CODE");
+  auto query = lite.CreateQuery();
+  query->SetSql("select count(*), min(SAL), min(MEMO), count(NOTE), count(HIRED) from STAFF");
+  query->Open();
+  EXPECT_EQ(query->AsString(0) + "|" + query->AsString(1) + "|" + query->AsString(2) + "|" +
+                query->AsString(3) + "|" + query->AsString(4),
+            "2|0|n/a (none)|0|2");
+  query->Close();
+
+  // Every type of the server's ALL_TYPES tables.
+  struct Column {
+    const char* name;
+    const char* sqlite;
+  };
+  const Column columns[] = {
+      {"ID", "integer"},           {"C_VARCHAR2", "varchar(4000)"}, {"C_CHAR", "char(10)"},
+      {"C_NVARCHAR2", "nvarchar(100)"}, {"C_NCHAR", "nchar(10)"},   {"C_NUMBER", "integer"},
+      {"C_NUMBER_12_2", "numeric(12,2)"}, {"C_FLOAT", "varchar(255)"}, {"C_BINARY_FLOAT", "real"},
+      {"C_BINARY_DOUBLE", "real"}, {"C_DATE", "datetime"},         {"C_TIMESTAMP", "datetime"},
+      {"C_TSTZ", "datetime"},      {"C_TSLTZ", "datetime"},         {"C_IYM", "varchar(255)"},
+      {"C_IDS", "varchar(255)"},   {"C_RAW", "bit varying"},        {"C_LONG", "clob"},
+      {"C_CLOB", "clob"},          {"C_NCLOB", "ntext"},            {"C_BLOB", "blob"},
+      {"C_ROWID", "varchar(255)"},
+  };
+  command.CreateFromSourceTable("Oracle", "SCOTT", "ALL_TYPES", "", "Sqlite", "ALL_TYPES");
+  TTableInfo types = dest.GetDictionary().GetTableInfo("", "ALL_TYPES");
+  ASSERT_EQ(types.FieldNames.Count(), std::size(columns));
+  for (const Column& c : columns) EXPECT_EQ(types.FieldTypes.Value(c.name), c.sqlite) << c.name;
+  EXPECT_TRUE(types.PrimaryKeys.Flag("ID"));
+  command.CreateFromSourceTable("Oracle", "SCOTT", "ALL_TYPES_LR", "", "Sqlite", "ALL_TYPES_LR");
+  EXPECT_EQ(dest.GetDictionary().GetTableInfo("", "ALL_TYPES_LR").FieldTypes.Value("C_LONG_RAW"),
+            "blob");
+  ora.Disconnect();
 }
 
 TEST_F(TableInfoMapperTest, MapWithoutSourceDatabaseFails) {

@@ -1,0 +1,193 @@
+#include "engine/ConvertSessionExecutor.h"
+
+#include <cstdio>
+
+#include "app/App.h"
+#include "app/AppData.h"
+#include "app/Errors.h"
+#include "app/Log.h"
+#include "app/StrUtil.h"
+#include "engine/ConvertSession.h"
+#include "engine/ConvertSessionObjectFactory.h"
+#include "engine/Outputer.h"
+#include "model/SourceOptions.h"
+
+namespace corvane {
+
+namespace {
+void SafeLog(uint8_t level, const std::string& text) noexcept {
+  try {
+    TLog::Global().Log(level, text);
+  } catch (...) {
+  }
+}
+}  // namespace
+
+TConvertSessionExecutor::TConvertSessionExecutor() = default;
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TConvertSession* session) {
+  TSessionExecutor::SetSession(session);
+  converter_.SetConvertItem(session != nullptr ? &session->Item() : nullptr);
+}
+
+void TConvertSessionExecutor::Output(const std::string& text) {
+  if (outputer_ != nullptr) outputer_->Output(text);
+  TLog::Global().Debug(text);
+}
+
+void TConvertSessionExecutor::SafeOutput(const std::string& text) noexcept {
+  try {
+    Output(text);
+  } catch (...) {
+  }
+}
+
+bool TConvertSessionExecutor::Execute() {
+  bool result = false;
+  ranToEnd_ = false;
+  try {
+    if (session_ == nullptr) throw EConvertError("The executor has no session.");
+    itemCount_ = session_->ItemCount();
+    if (batch_ != nullptr) {
+      batch_->BeginBatch();
+      batch_->SetItemCount(itemCount_);
+    }
+    if (outputer_ != nullptr) {
+      outputer_->SetStatus(&converter_.Status());
+      outputer_->Attach();
+    }
+    ConvertAll();
+    result = true;
+  } catch (const std::exception& e) {
+    SafeOutput(e.what());
+    SafeLog(llError, std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+    result = false;
+  }
+  TExceptionStat::ReportIfErrors("Convert Has Exception.");
+  return result;
+}
+
+std::string TConvertSessionExecutor::ItemDisplayText() {
+  try {
+    TSourceOptions& source = session_->SourceSet().SourceOptions();
+    std::string text = source.GetDescription();
+    if (source.IsQuerySource() && text.size() >= 85) text = text.substr(0, 80) + " ...";
+    return text;
+  } catch (...) {
+    return "";
+  }
+}
+
+void TConvertSessionExecutor::ConvertAll() {
+  const std::string word = TConvertSessionObjectFactory::ItemsWord(session_->ConvertType().SourceType);
+  totalRecords_ = 0;
+  failed_.clear();
+  succeeded_.clear();
+  failedOutright_ = 0;
+  int attempted = 0;
+  TConvertItem& item = session_->Item();
+  item.BeginRun();
+  Output("Start Convert");
+  for (int i = 0; i < itemCount_ && !stopRequested_; ++i) {
+    ++attempted;
+    try {
+      session_->ConfigOne(i);
+    } catch (const std::exception& e) {
+      ItemFailed(e, "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
+      failed_.push_back("Item on index: " + std::to_string(i));
+      continue;
+    }
+    const std::string display = ItemDisplayText();
+    TConvertStatus& status = converter_.Status();
+    bool converted = false;
+    if (session_->DestConvertsData()) {
+      try {
+        converter_.Convert();
+        converted = true;
+      } catch (const std::exception& e) {
+        std::string reason = converter_.StepText().empty() ? e.what() : converter_.StepText();
+        char buf[512];
+        std::snprintf(buf, sizeof buf, "MaybeExceptReason: %s , DataIndex: %lld. ", reason.c_str(),
+                      static_cast<long long>(converter_.LoopCount()));
+        SafeLog(llDebug, buf);
+        ItemFailed(e, "GridDataConverter.Execute");
+        failed_.push_back(display);
+        continue;
+      }
+    } else {
+      // "Struct Only": nothing converted, nothing counted.
+      status.SuccessCount = 0;
+      status.ErrorCount = 0;
+    }
+    try {
+      session_->AfterConvertOne(i);
+    } catch (const std::exception& e) {
+      SafeLog(llDebug, "ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
+    }
+    if (converted) totalRecords_ += status.SuccessCount;
+    std::string outcome;
+    if (converted && (converter_.Stopped() || status.ErrorCount > 0)) {
+      outcome = "Partly";
+      failed_.push_back(display);
+    } else {
+      outcome = "Success";
+      succeeded_.push_back(display);
+    }
+    NotifyBatch(outcome);
+  }
+  ranToEnd_ = !stopRequested_;
+  // A writer shared by the items of a many-into-one run is finished on every
+  // path: a Stop, or a failure of the last item, leaves it open here.
+  try {
+    converter_.FinishSharedWriter();
+  } catch (const std::exception& e) {
+    ItemFailed(e, "GridDataConverter.Execute");
+    if (failed_.empty() || failed_.back() != ItemDisplayText()) failed_.push_back(ItemDisplayText());
+  }
+  stopRequested_ = false;
+  Output("Total Convert Records: " + std::to_string(totalRecords_));
+  Output("End Convert");
+  if (itemCount_ > 1) {
+    const int failedCount = static_cast<int>(failed_.size());
+    Output("Total " + std::to_string(itemCount_) + " " + word);
+    Output("Converted " + std::to_string(attempted) + " " + word);
+    Output("Succeeded " + std::to_string(attempted - failedCount) + " " + word);
+    Output("Failed (partly) " + std::to_string(failedCount) + " " + word);
+    if (failedCount > 0) {
+      Output("Failed (partly) " + word + ":");
+      for (const std::string& line : failed_) Output(line);
+    }
+  }
+  if (batch_ != nullptr) batch_->FinishBatch(totalRecords_);
+}
+
+void TConvertSessionExecutor::ItemFailed(const std::exception& e, const std::string& place) {
+  ++failedOutright_;
+  const std::string message = e.what();
+  SafeOutput("Convert Failed");
+  SafeOutput("ConvertSessionExecutor.Convert " + place + " Exception");
+  SafeOutput(message);
+  if (Trim(message) == "I/O error 32") SafeOutput("Please close data file if it is opened in other application.");
+  try {
+    NotifyBatch("Failed");
+  } catch (...) {
+  }
+  SafeLog(llError, "In " + place + ", " + message);
+}
+
+void TConvertSessionExecutor::NotifyBatch(const std::string& outcome) {
+  if (batch_ == nullptr) return;
+  batch_->SetSourceName(session_->SourceItemName());
+  batch_->SetOutcome(outcome);
+  if (outcome != "Failed") batch_->SetRecordCount(converter_.Status().SuccessCount);
+  batch_->SetDestName(session_->DestItemName());
+}
+
+void TConvertSessionExecutor::Stop() {
+  stopRequested_ = true;
+  converter_.Stop();
+  SafeOutput("Stopped");
+}
+
+}  // namespace corvane

@@ -1,0 +1,311 @@
+#include "engine/DBConvertCmdLineProcessor.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/App.h"
+#include "app/Errors.h"
+#include "app/GlobalStores.h"
+#include "app/IniFile.h"
+#include "app/Log.h"
+#include "app/StrUtil.h"
+#include "db/DBLogon.h"
+#include "db/DBObjectFactory.h"
+#include "db/UniSqlExecutor.h"
+#include "engine/ConvertSession.h"
+#include "engine/ConvertSessionExecutor.h"
+#include "engine/DBConvertObjectFactory.h"
+#include "engine/DBToDBSessionObjectFactory.h"
+#include "engine/Outputer.h"
+#include "engine/ProgressMonitor.h"
+
+namespace corvane {
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) {
+  std::string out;
+  auto unit = [&](size_t i) -> uint32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (a << 8 | b) : (b << 8 | a);
+  };
+  for (size_t i = start; i + 1 < bytes.size(); i += 2) {
+    uint32_t u = unit(i);
+    if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
+      const uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low < 0xE000) {
+        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      } else {
+        u = 0xFFFD;
+      }
+    } else if (u >= 0xD800 && u < 0xE000) {
+      u = 0xFFFD;
+    }
+    AppendUtf8(out, u);
+  }
+  return out;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+std::string ReadTextFileUtf8(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw EFileError("Cannot open file " + path);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  std::string bytes = ss.str();
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return Utf16ToUtf8(bytes, 2, false);
+  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return Utf16ToUtf8(bytes, 2, true);
+  return bytes;
+}
+
+// ---- TConvertSessionCmdHandler
+
+bool TConvertSessionCmdHandler::RunSession(const std::string& sessionFile, const std::string& logFile,
+                                           TProgressMonitor* monitor, std::string& failure) {
+  if (factory_ == nullptr) throw ECorvaneError("No session object factory.");
+  std::shared_ptr<TConvertSession> session = factory_->LoadSession(sessionFile);
+  std::shared_ptr<TLogConvertOutputer> outputer = factory_->NewLogOutputer(sessionFile, logFile);
+  outputer->SetProgressMonitor(monitor);
+  std::shared_ptr<TConvertSessionExecutor> executor = factory_->NewExecutor(sessionFile);
+  executor->SetSession(session.get());
+  executor->SetOutputer(outputer.get());
+  const bool ran = executor->Execute();
+  if (!ran) {
+    failure = "session " + sessionFile + " could not run";
+    return false;
+  }
+  if (!executor->AllSucceeded()) {
+    failure = "session " + sessionFile + ": " + std::to_string(executor->FailedItems().size()) +
+              " item(s) failed or were not converted whole";
+    return false;
+  }
+  return true;
+}
+
+// ---- TDBConvertCmdLineProcessor
+
+TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(std::vector<std::string> arguments,
+                                                       TSessionObjectFactory* sessionFactory,
+                                                       TDBObjectFactory* sourceDB, TDBObjectFactory* destDB,
+                                                       TDBConvertObjectFactory* sourceConvert,
+                                                       TDBConvertObjectFactory* destConvert)
+    : TCmdLineProcessor(std::move(arguments)),
+      sessionFactory_(sessionFactory),
+      sourceDB_(sourceDB),
+      destDB_(destDB),
+      sourceConvert_(sourceConvert),
+      destConvert_(destConvert) {}
+
+bool TDBConvertCmdLineProcessor::Process() {
+  sessionFile_ = Param("session");
+  workspaceFile_ = Param("workspace");
+  // Arguments that name nothing to run are refused before any logon.
+  if (workspaceFile_.empty() && sessionFile_.empty() && Param("source_sql").empty() &&
+      Param("dest_sql").empty() && Param("sql").empty()) {
+    LogError("nothing to run: give session=, workspace=, sql=, source_sql= or dest_sql=.");
+    Fail(ceBadArguments, "nothing to run: give session=FILE, workspace=FILE or sql=FILE");
+    return false;
+  }
+  if (!Logon()) {
+    Fail(ceFailed, "logon failed");
+    return false;
+  }
+  if (!workspaceFile_.empty()) {
+    RunWorkspace();
+  } else if (!sessionFile_.empty()) {
+    RunSessionFile();
+  } else {
+    const char* names[] = {"source_sql", "dest_sql", "sql"};
+    const char* targets[] = {"source", "dest", "check"};
+    for (int i = 0; i < 3; ++i) {
+      const std::string value = Param(names[i]);
+      if (!value.empty()) {
+        sqlFile_ = value;
+        sqlTarget_ = targets[i];
+        RunSqlFile();
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& section) const {
+  if (sessionFile_.empty() || !FileExists(sessionFile_)) return false;
+  try {
+    TIniFile ini(sessionFile_);
+    for (const std::string& name : ini.ReadSections())
+      if (SameText(name, section)) return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+bool TDBConvertCmdLineProcessor::Logon() {
+  if (sourceDB_ == nullptr && destDB_ == nullptr) return true;
+  bool byCmdLine = false;
+  for (size_t i = 0; i < params_.Count(); ++i) {
+    const std::string& line = params_[i];
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = line.substr(0, eq);
+    if (ContainsText(name, "database") || ContainsText(name, "server")) byCmdLine = true;
+  }
+  if (sourceDB_ != nullptr) {
+    try {
+      TDBLogon& logon = sourceDB_->GetDBLogon();
+      if (byCmdLine) {
+        logon.LogonByCmdLine(params_);
+      } else if (SessionHasSection("SourceDB")) {
+        logon.LogonByFile(sessionFile_, "SourceDB");
+      } else if (destDB_ == sourceDB_ && SessionHasSection("TargetDB")) {
+        logon.LogonByFile(sessionFile_, "TargetDB");
+      } else {
+        LogError("Can not logon Source DB, no cmd params, no ini values.");
+        return false;
+      }
+      if (!logon.IsConnected()) return false;
+    } catch (const std::exception& e) {
+      LogError(e.what());
+      return false;
+    }
+  }
+  if (destDB_ != nullptr && destDB_ != sourceDB_) {
+    // A destination logon that fails stops the run, as a source logon does.
+    try {
+      TDBLogon& logon = destDB_->GetDBLogon();
+      if (byCmdLine) {
+        logon.LogonByCmdLine(params_);
+      } else if (SessionHasSection("TargetDB")) {
+        logon.LogonByFile(sessionFile_, "TargetDB");
+      } else {
+        LogError("Can not logon Target DB, no cmd params, no ini values.");
+        return false;
+      }
+      return logon.IsConnected();
+    } catch (const std::exception& e) {
+      LogError(e.what());
+      return false;
+    }
+  }
+  return true;
+}
+
+void TDBConvertCmdLineProcessor::RunWorkspace() {
+  if (!FileExists(workspaceFile_)) {
+    LogError("workspace file: " + workspaceFile_ + " not exists.");
+    Fail(ceFailed, "workspace file " + workspaceFile_ + " not found");
+    return;
+  }
+  LogInfo(workspaceFile_);
+  const std::string text = ReadTextFileUtf8(workspaceFile_);
+  std::vector<std::string> lines = Split(text, '\n');
+  // The line feed that ends the last line starts no further line.
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  for (std::string& line : lines) {
+    // Lines ended by CR LF name the same files as lines ended by LF.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    sessionFile_ = line;
+    RunSessionFile();
+  }
+}
+
+void TDBConvertCmdLineProcessor::RunSessionFile() {
+  if (!FileExists(sessionFile_)) {
+    LogError("session file: " + sessionFile_ + " not exists.");
+    Fail(ceFailed, "session file " + sessionFile_ + " not found");
+    return;
+  }
+  LogInfo(sessionFile_);
+  if (sessionFactory_ == nullptr || !sessionFactory_->IsSessionFile(sessionFile_)) {
+    LogError("invalid session file: " + sessionFile_);
+    Fail(ceFailed, "invalid session file " + sessionFile_);
+    return;
+  }
+  TTerminalProgressMonitor monitor(stderr);
+  if (!showProgress_) monitor.SetActive(false);
+  TConvertSessionCmdHandler handler(sessionFactory_);
+  std::string failure;
+  if (!handler.RunSession(sessionFile_, LogFile(), monitor.Active() ? &monitor : nullptr, failure))
+    Fail(ceFailed, failure);
+}
+
+void TDBConvertCmdLineProcessor::RunSqlFile() {
+  TDBObjectFactory* database = nullptr;
+  if (sqlTarget_ == "source")
+    database = sourceDB_;
+  else if (sqlTarget_ == "dest")
+    database = destDB_;
+  else
+    database = sourceDB_ != nullptr ? sourceDB_ : destDB_;
+  if (database == nullptr) {
+    LogError("can not execute sql file, check your parameter sql/source_sql/dest_sql.");
+    Fail(ceFailed, "no database for the SQL file " + sqlFile_);
+    return;
+  }
+  LogInfo("start execute sql.");
+  try {
+    const std::string text = ReadTextFileUtf8(sqlFile_);
+    LogInfo(text);
+    TUniSqlExecutor& executor = database->GetSqlExecutor();
+    executor.SetConnection(&database->GetConnection());
+    executor.Execute(text);
+  } catch (const std::exception& e) {
+    LogError(std::string("exception: ") + e.what());
+    Fail(ceFailed, "SQL file " + sqlFile_ + ": " + e.what());
+  }
+  LogInfo("end execute sql.");
+}
+
+// ---- application parts
+
+void InstallConversionApplicationParts() {
+  InstallConversionEngine();
+  TAppHooks& hooks = AppHooks();
+  hooks.CreateSessionObjectFactory = [] { return std::make_shared<TDBToDBSessionObjectFactory>(); };
+  hooks.CreateDBObjectFactory = [](const std::string& kind) { return std::make_shared<TDBObjectFactory>(kind); };
+  hooks.CreateDBConvertObjectFactory = [](const std::string& kind, TDBObjectFactory* database) {
+    return std::make_shared<TDBConvertObjectFactory>(database != nullptr ? &database->GetConnection() : nullptr);
+  };
+  if (!hooks.LogonOptionOf)
+    hooks.LogonOptionOf = [](TDBObjectFactory& database) { return &database.GetDBLogon().GetLogonOption(); };
+  hooks.RunCommandLine = [](TApp& app) {
+    TConvertApp* convertApp = dynamic_cast<TConvertApp*>(&app);
+    TDBConvertCmdLineProcessor processor(TApp::Arguments(),
+                                         convertApp != nullptr ? convertApp->SessionObjectFactory() : nullptr,
+                                         SourceDBObjectFactory, DestDBObjectFactory, SourceDBConvertObjectFactory,
+                                         DestDBConvertObjectFactory);
+    return processor.Run();
+  };
+}
+
+}  // namespace corvane

@@ -1,7 +1,6 @@
 // TDataConvertModel.
 #include "model/DataConvertModel.h"
 
-#include <filesystem>
 #include <typeinfo>
 
 #include "app/Errors.h"
@@ -21,13 +20,6 @@ void TDataConvertModel::CheckSameClass(const TDataConvertModel& self,
   if (typeid(self) != typeid(other)) {
     throw ECorvaneError(self.ClassName() + ".SameAs: cannot compare with " + other.ClassName());
   }
-}
-
-std::string ExpandSessionFileName(const std::string& fileName) {
-  if (fileName.empty()) return fileName;
-  std::error_code ec;
-  auto path = std::filesystem::absolute(fileName, ec);
-  return ec ? fileName : path.lexically_normal().string();
 }
 
 }  // namespace corvane

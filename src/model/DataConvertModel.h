@@ -14,8 +14,6 @@
 
 namespace corvane {
 
-class TIniFile;
-
 class TDataConvertModel : public TObject {
  public:
   std::string ClassName() const override { return "TDataConvertModel"; }
@@ -41,8 +39,5 @@ class TDataConvertModel : public TObject {
   }
   static void CheckSameClass(const TDataConvertModel& self, const TDataConvertModel& other);
 };
-
-// The file name made absolute against the current folder, as models read it.
-std::string ExpandSessionFileName(const std::string& fileName);
 
 }  // namespace corvane

@@ -7,13 +7,6 @@
 
 namespace corvane {
 
-int TSourceItemsOptions::IndexOf(const std::string& name) const {
-  for (size_t i = 0; i < Items.size(); ++i) {
-    if (Items[i] == name) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 void TSourceItemsOptions::SaveToFile(const std::string& fileName, const std::string& section) {
   TIniFile ini(fileName);
   ini.WriteString(section, "SelectedItems", JoinCommaList(Items));

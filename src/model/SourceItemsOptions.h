@@ -15,9 +15,6 @@ class TSourceItemsOptions : public TDataConvertModel {
 
   std::vector<std::string> Items;
 
-  // -1 when absent; exact comparison.
-  int IndexOf(const std::string& name) const;
-
   // SelectedItems as a comma list.
   void SaveToFile(const std::string& fileName, const std::string& section) override;
   // SelectedItems, else Tables, else Collections (comma lists), else the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/CmdLineProcessor.h"
 #include "app/Errors.h"
 #include "app/Startup.h"
 #include "app/Version.h"
@@ -44,21 +45,27 @@ int main(int argc, char** argv) {
   }
   if (argc > 1) {
     // The unattended run: start-up, then the application object runs the
-    // command-line processor and destroys itself. Its outcome is in the log
-    // file only; the exit code is 0.
+    // command-line processor and destroys itself. The details are in the log
+    // file; the exit code tells scripts the outcome (0 success, 1 a logon, a
+    // file or an item failed, 2 unusable arguments) and a failure also gets
+    // one line on stderr.
     try {
       corvane::RunStartupSteps();
       corvane::InstallApplicationParts();
       corvane::TApp::SetCommandLine(std::vector<std::string>(argv, argv + argc));
       corvane::TCorvane::GetInstance()->Run();
-    } catch (const corvane::EAbort&) {
-      // Construction stopped; its message, if any, has been shown.
+    } catch (const corvane::EAbort& e) {
+      // Construction stopped; nothing ran.
+      std::fprintf(stderr, "corvane: start-up stopped: %s\n", e.what());
+      return 1;
     } catch (const std::exception& e) {
       // Start-up itself failed (the data folder cannot be created).
       std::fprintf(stderr, "corvane: %s\n", e.what());
       return 1;
     }
-    return 0;
+    const std::string failure = corvane::TCmdLineProcessor::LastFailureLine();
+    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+    return corvane::TCmdLineProcessor::LastExitCode();
   }
   PrintUsage(stdout);
   return 0;

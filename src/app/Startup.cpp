@@ -8,6 +8,8 @@
 #include "app/RttiUtil.h"
 #include "app/Settings.h"
 #include "db/PasswordScrambler.h"
+#include "dataflow/ConvertClassInit.h"
+#include "engine/DBConvertCmdLineProcessor.h"
 #include "schema/DBClassInit.h"
 
 namespace corvane {
@@ -34,9 +36,9 @@ void RunStartupSteps() {
   //    USqliteConvertClassInit (TSqliteWriter, TSqliteDateFormatParser)
   // ---- per-database class registration: add the calls below, in the order above ----
   RegisterOracleDBClasses();
-  // (UOracleConvertClassInit goes here.)
+  RegisterOracleConvertClasses();
   RegisterSqliteDBClasses();
-  // (USqliteConvertClassInit goes here.)
+  RegisterSqliteConvertClasses();
 
   // ---- end of per-database class registration ----
 }
@@ -45,6 +47,9 @@ void InstallApplicationParts() {
   TAppHooks& hooks = AppHooks();
   (void)hooks;
   // ---- application parts: set the AppHooks() makers here ----
+  // The session, database and convert object factories, the conversion
+  // engine and the command-line processor.
+  InstallConversionApplicationParts();
   //   hooks.CreateSessionObjectFactory, CreateDBObjectFactory,
   //   CreateDBConvertObjectFactory, LogonOptionOf, ServerVersionOf,
   //   CreateLogonBatchFileCreator, CreateSessionManager, RunCommandLine.

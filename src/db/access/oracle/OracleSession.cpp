@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -671,7 +672,8 @@ void TOracleSession::ReadServerPiggyback() {
 void TOracleSession::Resynchronize() {
   const int saved = transport_.ReadTimeout();
   try {
-    transport_.SetReadTimeout(saved > 0 ? saved : 10000);
+    // The server may still be busy with the call; give it a while to answer.
+    transport_.SetReadTimeout(std::max(saved, 10000));
     transport_.SendMarker(kOracleMarkerBreak);
     transport_.SendMarker(kOracleMarkerReset);
     transport_.AwaitReset();

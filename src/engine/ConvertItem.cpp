@@ -91,6 +91,12 @@ int64_t TConvertItem::TotalRows() {
 }
 
 void TConvertItem::DoAfterDataReaderOpen() {
+  // The skip check again, now that the source is open and its count real
+  // (before the open a reader may know no count yet).
+  if (window_ && RowsSelectOptions != nullptr) {
+    TDataReader& source = SourceOptions->DataReader();
+    if (!source.RowCountUnknown()) RowsSelectOptions->CheckTotal(source.RowCount());
+  }
   badFile_.BindReader(reader_);
   const int readColumns = reader_->ColumnCount();
   const int writeColumns = static_cast<int>(writer_->FieldNames().Count());

@@ -1,0 +1,435 @@
+// End-to-end runs of the corvane executable: sessions from the Oracle test
+// server into SQLite files, checked with SQL afterwards, and the exit codes
+// and stderr line of the unattended run.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testing/OracleTestServer.h"
+#include "testing/TempDir.h"
+
+namespace {
+
+using corvane::testing::OracleTestServer;
+using corvane::testing::TempDir;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+struct RunResult {
+  int exitCode = -1;
+  std::string err;
+};
+
+// Rows of a query as "a|b|c" lines (NULL as "<null>").
+std::vector<std::string> Query(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> rows;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    ADD_FAILURE() << "cannot open " << file;
+    return rows;
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db) << ": " << sql;
+    sqlite3_close(db);
+    return rows;
+  }
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+      if (i) row += "|";
+      const unsigned char* t = sqlite3_column_text(st, i);
+      row += t ? reinterpret_cast<const char*>(t) : "<null>";
+    }
+    rows.push_back(row);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+void Exec(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+  std::string msg = err ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing";
+    home_ = dir_.path().string() + "/home";
+    std::system(("mkdir -p '" + home_ + "/.config' '" + home_ + "/.local/share' '" + home_ + "/Documents'").c_str());
+  }
+
+  void StartServer(const std::string& seed = "", std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = extra;
+    if (!seed.empty()) {
+      const std::string seedFile = dir_.path().string() + "/seed.sql";
+      WriteText(seedFile, seed);
+      args.push_back("--seed");
+      args.push_back(seedFile);
+    }
+    server_ = std::make_unique<OracleTestServer>(args);
+  }
+
+  std::string Path(const std::string& name) const { return dir_.path().string() + "/" + name; }
+
+  // The [SourceDB] and [TargetDB] sections of a session file for the test
+  // server and an SQLite file.
+  std::string LogonSections(const std::string& dbFile) const {
+    return "[SourceDB]\nUsername=scott\nPassword=tiger\nPasswordEncrypted=0\nProtocol=TCP/IP Connect\n"
+           "Server=127.0.0.1\nPort=" +
+           std::to_string(server_->Port()) +
+           "\nDatabase=FREEPDB1\n"
+           "[TargetDB]\nDatabase=" +
+           dbFile + "\n";
+  }
+
+  std::vector<std::string> CmdLogon(const std::string& dbFile) const {
+    return {"oracle_username=scott", "oracle_password=tiger", "oracle_database=" + server_->HostPortName(),
+            "sqlite_database=" + dbFile};
+  }
+
+  RunResult Run(const std::vector<std::string>& args) {
+    const std::string errFile = Path("stderr.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 2);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      setenv("HOME", home_.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
+      setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      std::vector<char*> argv;
+      std::string exe = CORVANE_EXE;
+      argv.push_back(exe.data());
+      std::vector<std::string> copy = args;
+      for (auto& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(exe.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.err = ReadAll(errFile);
+    return r;
+  }
+
+  RunResult RunSession(const std::string& sessionText, const std::string& ext = "uld",
+                       std::vector<std::string> extra = {}) {
+    const std::string session = Path("s." + ext);
+    WriteText(session, sessionText);
+    std::vector<std::string> args = {"session=" + session, "logfile=" + Path("run.log")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Run(args);
+  }
+
+  std::string Log() const { return ReadAll(Path("run.log")); }
+
+  TempDir dir_;
+  std::string home_;
+  std::unique_ptr<OracleTestServer> server_;
+};
+
+const char* kEmpTable =
+    "CREATE TABLE emp (EMPNO INTEGER PRIMARY KEY, ENAME VARCHAR(10), JOB VARCHAR(9), MGR INTEGER,"
+    " HIREDATE TIMESTAMP, SAL NUMERIC(7,2), COMM NUMERIC(7,2), DEPTNO INTEGER)";
+
+std::string TableSession(const std::string& source, const std::string& dest, const std::string& loadType,
+                         const std::string& extra = "") {
+  return "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=SCOTT\nSourceTable=" +
+         source + "\nMapColumns=0\nDestSchema=\nDestTable=" + dest + "\nLoadType=" + loadType + "\n" + extra;
+}
+
+// ---- table to table, with logon sections, and each load type
+
+TEST_F(CliTest, TableToExistingTableFromSessionLogonSections) {
+  StartServer();
+  const std::string db = Path("out.db");
+  Exec(db, kEmpTable);
+  RunResult r = RunSession(TableSession("EMP", "emp", "0") + LogonSections(db));
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Query(db, "select count(*) from emp"), std::vector<std::string>{"14"});
+  EXPECT_EQ(Query(db, "select ENAME, SAL, COMM from emp where EMPNO=7499"),
+            std::vector<std::string>{"ALLEN|1600|300"});
+  // NULL stays NULL.
+  EXPECT_EQ(Query(db, "select COMM is null from emp where EMPNO=7369"), std::vector<std::string>{"1"});
+  const std::string log = Log();
+  EXPECT_NE(log.find("Start Convert"), std::string::npos) << log;
+  EXPECT_NE(log.find("14 records    Elapsed: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Total Convert Records: 14"), std::string::npos) << log;
+  EXPECT_NE(log.find("End Convert"), std::string::npos) << log;
+}
+
+TEST_F(CliTest, LoadTypesAppendReplaceUpdateUpsert) {
+  StartServer();
+  const std::string db = Path("out.db");
+  Exec(db, kEmpTable);
+  Exec(db, "insert into emp(EMPNO, ENAME, SAL) values (7369, 'OLD', 1), (1, 'KEEP', 2)");
+  const std::string logon = LogonSections(db);
+  // Replace: the table is emptied first.
+  RunResult r = RunSession(TableSession("EMP", "emp", "1") + logon);
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Query(db, "select count(*), sum(EMPNO=1) from emp"), std::vector<std::string>{"14|0"});
+  // Update with a key: existing rows change, no row is added.
+  Exec(db, "update emp set ENAME='X', SAL=0; delete from emp where EMPNO=7934");
+  r = RunSession(TableSession("EMP", "emp", "2", "UpdateKey=EMPNO\n") + logon);
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Query(db, "select count(*) from emp"), std::vector<std::string>{"13"});
+  EXPECT_EQ(Query(db, "select ENAME, SAL from emp where EMPNO=7839"), std::vector<std::string>{"KING|5000"});
+  // Upsert: the missing row comes back, the others are updated.
+  Exec(db, "update emp set ENAME='Y'");
+  r = RunSession(TableSession("EMP", "emp", "3", "UpdateKey=EMPNO\n") + logon);
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Query(db, "select count(*), sum(ENAME='Y') from emp"), std::vector<std::string>{"14|0"});
+  // Append into a table with rows of the same keys: every row fails, the
+  // item is not a success and the exit code says so.
+  r = RunSession(TableSession("EMP", "emp", "0", "ErrorsToAllow=0\n") + logon);
+  EXPECT_EQ(r.exitCode, 1) << r.err << Log();
+  EXPECT_EQ(Query(db, "select count(*) from emp"), std::vector<std::string>{"14"});
+}
+
+// ---- row windows
+
+TEST_F(CliTest, RowWindowSkipTwoLoadFive) {
+  StartServer(
+      "CREATE TABLE TEN (N NUMBER(4) PRIMARY KEY);\n"
+      "INSERT INTO TEN VALUES (1);\nINSERT INTO TEN VALUES (2);\nINSERT INTO TEN VALUES (3);\n"
+      "INSERT INTO TEN VALUES (4);\nINSERT INTO TEN VALUES (5);\nINSERT INTO TEN VALUES (6);\n"
+      "INSERT INTO TEN VALUES (7);\nINSERT INTO TEN VALUES (8);\nINSERT INTO TEN VALUES (9);\n"
+      "INSERT INTO TEN VALUES (10);\nCOMMIT;\n");
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE ten (N INTEGER)");
+  RunResult r = RunSession(
+      TableSession("TEN", "ten", "0", "LoadRowsType=Part\nLoadRows=5\nSkipRows=2\n") + LogonSections(db));
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Query(db, "select group_concat(N) from (select N from ten order by N)"),
+            std::vector<std::string>{"3,4,5,6,7"});
+  EXPECT_NE(Log().find("5 records    Elapsed: "), std::string::npos) << Log();
+}
+
+// ---- errors to allow and the rejected-row file
+
+TEST_F(CliTest, ErrorsToAllowStopsAndRejectedRowsAreWritten) {
+  StartServer();
+  const std::string db = Path("out.db");
+  // Salaries above 2000 are refused by the destination.
+  Exec(db, "CREATE TABLE emp (EMPNO INTEGER, ENAME VARCHAR(10), JOB VARCHAR(9), MGR INTEGER, HIREDATE TIMESTAMP,"
+           " SAL NUMERIC(7,2) CHECK (SAL <= 2000), COMM NUMERIC(7,2), DEPTNO INTEGER)");
+  const std::string logon = LogonSections(db);
+  const std::string bad = home_ + "/Documents/Corvane/emp_bad.csv";
+  // ErrorsToAllow 0: every row is tried; the 6 bad rows are in the file.
+  RunResult r = RunSession(TableSession("EMP", "emp", "0", "ErrorsToAllow=0\n") + logon);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("run.log"), std::string::npos) << r.err;
+  EXPECT_EQ(Query(db, "select count(*) from emp"), std::vector<std::string>{"8"});
+  std::string csv = ReadAll(bad);
+  int lines = 0;
+  for (size_t p = 0; (p = csv.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+  EXPECT_EQ(lines, 6) << csv;
+  EXPECT_NE(csv.find("\"JONES\""), std::string::npos) << csv;
+  EXPECT_EQ(csv.find("\"SMITH\""), std::string::npos) << csv;
+  EXPECT_NE(Log().find("Please see the Bad File: " + bad + "."), std::string::npos) << Log();
+  EXPECT_NE(Log().find("6 rows can not convert."), std::string::npos) << Log();
+
+  // ErrorsToAllow 2: the third failed row stops the item.
+  Exec(db, "delete from emp");
+  r = RunSession(TableSession("EMP", "emp", "0", "ErrorsToAllow=2\n") + logon);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(Log().find("Maxinum error count (2) exceeded. "), std::string::npos) << Log();
+  csv = ReadAll(bad);
+  lines = 0;
+  for (size_t p = 0; (p = csv.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+  EXPECT_EQ(lines, 3) << csv;
+}
+
+// ---- query to table, many into one, all tables
+
+TEST_F(CliTest, QueryToTable) {
+  StartServer();
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE q (DNAME VARCHAR(14), N INTEGER)");
+  RunResult r = RunSession(
+      "[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
+      "SQL=select d.DNAME, count(e.EMPNO) N from SCOTT.DEPT d, SCOTT.EMP e where e.DEPTNO = d.DEPTNO group by "
+      "d.DNAME\nMapColumns=0\nDestTable=q\nLoadType=0\n" +
+          LogonSections(db),
+      "ulq");
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Query(db, "select DNAME, N from q order by DNAME"),
+            (std::vector<std::string>{"ACCOUNTING|3", "RESEARCH|5", "SALES|6"}));
+}
+
+TEST_F(CliTest, AllTablesToTablesCreatesTablesAndIndexes) {
+  StartServer();
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE dept (DEPTNO INTEGER, DNAME VARCHAR(14), LOC VARCHAR(13))");
+  RunResult r = RunSession(
+      "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSourceSchema=SCOTT\n"
+      "SelectedItems=EMP,DEPT,SALGRADE\nMapColumns=0\nDestSchema=\nLoadType=0\n"
+      "TableMaps=-1;EMP;To Be Created|-1;DEPT;dept|-1;SALGRADE;To Be Created\n"
+      "FieldsMaps=DEPT=-1;DEPTNO;DEPTNO;;0|-1;DNAME;DNAME;;0|-1;LOC;LOC;;0\n" +
+          LogonSections(db),
+      "ula");
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Query(db, "select count(*) from emp"), std::vector<std::string>{"14"});
+  EXPECT_EQ(Query(db, "select count(*) from dept"), std::vector<std::string>{"4"});
+  EXPECT_EQ(Query(db, "select count(*) from salgrade"), std::vector<std::string>{"5"});
+  // The created EMP has the index of its primary key.
+  EXPECT_NE(Query(db, "select count(*) from sqlite_master where type='index' and tbl_name like 'emp'"),
+            std::vector<std::string>{"0"});
+  const std::string log = Log();
+  EXPECT_NE(log.find("Total 3 tables"), std::string::npos) << log;
+  EXPECT_NE(log.find("Succeeded 3 tables"), std::string::npos) << log;
+}
+
+// ---- command line: logon keys, workspace, SQL files, exit codes
+
+TEST_F(CliTest, CommandLineLogonKeysWinOverSessionSections) {
+  StartServer();
+  const std::string db = Path("out.db");
+  const std::string other = Path("other.db");
+  Exec(db, kEmpTable);
+  Exec(other, kEmpTable);
+  // The session's own TargetDB names `other`; the command line names `db`.
+  std::vector<std::string> logon = CmdLogon(db);
+  RunResult r = RunSession(TableSession("EMP", "emp", "0") + LogonSections(other), "uld", logon);
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Query(db, "select count(*) from emp"), std::vector<std::string>{"14"});
+  EXPECT_EQ(Query(other, "select count(*) from emp"), std::vector<std::string>{"0"});
+  // An argument named like "server" alone selects the command-line logon,
+  // which then lacks the Oracle database: the logon fails.
+  r = RunSession(TableSession("EMP", "emp", "0") + LogonSections(other), "uld", {"myserver=1"});
+  EXPECT_EQ(r.exitCode, 1) << r.err << Log();
+  EXPECT_NE(r.err.find("logon"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, WorkspaceWithCrLfAndMissingSecondLine) {
+  StartServer();
+  const std::string db = Path("out.db");
+  Exec(db, kEmpTable);
+  Exec(db, "CREATE TABLE dept (DEPTNO INTEGER, DNAME VARCHAR(14), LOC VARCHAR(13))");
+  WriteText(Path("a.uld"), TableSession("EMP", "emp", "0") + LogonSections(db));
+  WriteText(Path("c.uld"), TableSession("DEPT", "dept", "0") + LogonSections(db));
+  WriteText(Path("w.txt"), Path("a.uld") + "\r\n" + Path("missing.uld") + "\r\n" + Path("c.uld") + "\r\n");
+  RunResult r = Run({"workspace=" + Path("w.txt"), "session=" + Path("a.uld"), "logfile=" + Path("run.log")});
+  EXPECT_EQ(r.exitCode, 1) << r.err << Log();
+  EXPECT_NE(r.err.find("missing.uld"), std::string::npos) << r.err;
+  EXPECT_EQ(Query(db, "select count(*) from emp"), std::vector<std::string>{"14"});
+  EXPECT_EQ(Query(db, "select count(*) from dept"), std::vector<std::string>{"4"});
+  EXPECT_NE(Log().find("session file: " + Path("missing.uld") + " not exists."), std::string::npos) << Log();
+}
+
+TEST_F(CliTest, SqlFilesOnEitherSide) {
+  StartServer("CREATE TABLE T1 (N NUMBER);\nCOMMIT;\n");
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE t (N INTEGER)");
+  std::vector<std::string> logon = CmdLogon(db);
+  // dest_sql: the destination; a UTF-8 BOM is dropped.
+  WriteText(Path("d.sql"), "\xEF\xBB\xBFinsert into t values (1);\ninsert into t values (2);\n");
+  std::vector<std::string> args = logon;
+  args.push_back("dest_sql=" + Path("d.sql"));
+  args.push_back("logfile=" + Path("run.log"));
+  RunResult r = Run(args);
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Query(db, "select count(*) from t"), std::vector<std::string>{"2"});
+  EXPECT_NE(Log().find("start execute sql."), std::string::npos);
+  EXPECT_NE(Log().find("end execute sql."), std::string::npos);
+  // sql=: the source when there is one; a statement the source refuses is
+  // an error and a non-zero exit.
+  WriteText(Path("s.sql"), "insert into t values (3);\n");
+  args = logon;
+  args.push_back("sql=" + Path("s.sql"));
+  args.push_back("logfile=" + Path("run.log"));
+  r = Run(args);
+  EXPECT_EQ(r.exitCode, 1) << r.err << Log();
+  EXPECT_NE(Log().find("exception: "), std::string::npos) << Log();
+  EXPECT_EQ(Query(db, "select count(*) from t"), std::vector<std::string>{"2"});
+  // source_sql: runs on Oracle.
+  WriteText(Path("o.sql"), "insert into T1 values (5);\ncommit;\n");
+  args = logon;
+  args.push_back("source_sql=" + Path("o.sql"));
+  r = Run(args);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(CliTest, ExitCodesAndTheStderrLine) {
+  // Nothing to run: 2, before any logon.
+  RunResult r = Run({"anything=1"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("nothing to run"), std::string::npos) << r.err;
+  // A missing session file (with a reachable logon): 1 and one line naming
+  // the file and the log.
+  StartServer();
+  Exec(Path("out.db"), "CREATE TABLE t (N INTEGER)");
+  std::vector<std::string> args = CmdLogon(Path("out.db"));
+  args.push_back("session=" + Path("nope.uld"));
+  args.push_back("logfile=" + Path("run.log"));
+  r = Run(args);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("nope.uld"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(Path("run.log")), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  // A destination logon that fails stops the run.
+  args = {"oracle_username=scott", "oracle_password=tiger", "oracle_database=" + server_->HostPortName(),
+          "sqlite_database=/nonexistent-dir/x.db", "sql=" + Path("nope.sql"), "logfile=" + Path("run.log")};
+  r = Run(args);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(Log().find("start execute sql."), std::string::npos) << Log();
+}
+
+// ---- faults
+
+TEST_F(CliTest, DropMidFetchFailsTheItemAndReportsNothingUnstored) {
+  StartServer("", {"--rows", "3000", "--fault", "drop-mid-fetch"});
+  const std::string db = Path("out.db");
+  Exec(db,
+       "CREATE TABLE big (ID INTEGER, NAME VARCHAR(40), AMOUNT NUMERIC(12,2), QTY NUMERIC, CREATED TIMESTAMP,"
+       " UPDATED_AT TIMESTAMP, CODE CHAR(8), RATIO DOUBLE, NOTE VARCHAR(200), FLAG INTEGER)");
+  RunResult r = RunSession(TableSession("BIG", "big", "0") + LogonSections(db));
+  EXPECT_EQ(r.exitCode, 1) << r.err << Log();
+  const std::string log = Log();
+  EXPECT_NE(log.find("Convert Failed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("3000 records"), std::string::npos) << log;
+  EXPECT_NE(log.find("Total Convert Records: 0"), std::string::npos) << log;
+  // Whatever is in the file is whole rows.
+  for (const std::string& row : Query(db, "select count(*) from big where ID is null or NAME is null or CODE is null"))
+    EXPECT_EQ(row, "0");
+}
+
+}  // namespace

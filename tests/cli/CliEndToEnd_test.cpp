@@ -318,6 +318,46 @@ TEST_F(CliTest, AllTablesToTablesCreatesTablesAndIndexes) {
   EXPECT_NE(log.find("Succeeded 3 tables"), std::string::npos) << log;
 }
 
+TEST_F(CliTest, SimilarTablesIntoOneReplacesOnce) {
+  StartServer(
+      "CREATE TABLE EMP_A (EMPNO NUMBER(4), ENAME VARCHAR2(10));\n"
+      "CREATE TABLE EMP_B (EMPNO NUMBER(4), ENAME VARCHAR2(10));\n"
+      "CREATE TABLE EMP_C (EMPNO NUMBER(4), ENAME VARCHAR2(10));\n"
+      "INSERT INTO EMP_A VALUES (1, 'A1');\nINSERT INTO EMP_A VALUES (2, 'A2');\n"
+      "INSERT INTO EMP_B VALUES (3, 'B1');\nINSERT INTO EMP_C VALUES (4, 'C1');\n"
+      "INSERT INTO EMP_C VALUES (5, 'C2');\nCOMMIT;\n");
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE emp (EMPNO INTEGER, ENAME VARCHAR(10)); INSERT INTO emp VALUES (99, 'OLD')");
+  RunResult r = RunSession(
+      "[Load]\nConvertType=TableSetToTable\nSourceType=TableSet\nDestType=Table\nSourceSchema=SCOTT\n"
+      "SelectedItems=EMP_A,EMP_B,EMP_C\nMapColumns=0\nDestTable=emp\nLoadType=1\n" +
+          LogonSections(db),
+      "uls");
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  // Replace emptied the table once, before the first item.
+  EXPECT_EQ(Query(db, "select group_concat(EMPNO) from (select EMPNO from emp order by EMPNO)"),
+            std::vector<std::string>{"1,2,3,4,5"});
+  EXPECT_NE(Log().find("Total Convert Records: 5"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Total 3 tables"), std::string::npos) << Log();
+}
+
+TEST_F(CliTest, SqlScriptOutputInsteadOfWrites) {
+  StartServer();
+  const std::string db = Path("out.db");
+  Exec(db, kEmpTable);
+  const std::string script = Path("emp.sql");
+  RunResult r = RunSession(TableSession("EMP", "emp", "0", "SaveToSqlFile=" + script + "\nSqlToSqlEncoding=UTF-8\n") +
+                           LogonSections(db));
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  // Nothing is written to the table; the script holds one INSERT per row.
+  EXPECT_EQ(Query(db, "select count(*) from emp"), std::vector<std::string>{"0"});
+  const std::string text = ReadAll(script);
+  size_t inserts = 0;
+  for (size_t p = 0; (p = text.find("insert into [emp]", p)) != std::string::npos; ++p) ++inserts;
+  EXPECT_EQ(inserts, 14u) << text.substr(0, 500);
+  EXPECT_NE(text.find("'MILLER'"), std::string::npos);
+}
+
 // ---- command line: logon keys, workspace, SQL files, exit codes
 
 TEST_F(CliTest, CommandLineLogonKeysWinOverSessionSections) {

@@ -388,6 +388,7 @@ void TOracleCursor::Execute() {
   }
   open_ = false;
   columns_.clear();
+  batchTypes_.clear();
   cells_.clear();
   rows_ = 0;
   row_ = -1;
@@ -497,6 +498,10 @@ void TOracleCursor::StartBatch(TOracleReadBuffer&) {
 void TOracleCursor::FinishBatch(TOracleReadBuffer& r) {
   r.TakeStorage(batch_);
   row_ = -1;
+  // The rows of this batch keep the form they arrived in, even when a
+  // redefinition changes how later batches travel.
+  batchTypes_.resize(columns_.size());
+  for (size_t i = 0; i < columns_.size(); ++i) batchTypes_[i] = columns_[i].FetchTypeNum;
 }
 
 void TOracleCursor::ReadDescribe(TOracleReadBuffer& r) {
@@ -722,7 +727,7 @@ std::string_view TOracleCursor::RawValue(size_t column) const {
 bool TOracleCursor::LobLocator(size_t column, std::string* locator, TOracleLobKind* kind, uint64_t* length) const {
   const TCellRef& c = Cell(column);
   const TOracleColumn& col = columns_[column];
-  if (c.Length < 8 || !IsLobType(col.FetchTypeNum)) return false;
+  if (c.Length < 8 || !IsLobType(BatchType(column))) return false;
   const uint8_t* p = CellData(c);
   uint64_t size = 0;
   for (int i = 0; i < 8; ++i) size = size << 8 | p[i];
@@ -755,7 +760,7 @@ void TOracleCursor::ReadValue(size_t column, TCell& cell) {
   const TOracleColumn& col = columns_[column];
   const uint8_t* p = CellData(ref);
   const size_t n = size_t(ref.Length);
-  switch (col.FetchTypeNum) {
+  switch (BatchType(column)) {
     case otVarchar:
     case otChar:
     case otLong: {
@@ -832,7 +837,7 @@ void TOracleCursor::ReadValue(size_t column, TCell& cell) {
 bool TOracleCursor::ReadDateTime(size_t column, TDateTimeValue* value, std::string_view* region) const {
   const TCellRef& ref = Cell(column);
   if (ref.Length < 0) return false;
-  const uint8_t t = columns_[column].FetchTypeNum;
+  const uint8_t t = BatchType(column);
   if (t != otDate && t != otTimestamp && t != otTimestampTZ && t != otTimestampLTZ)
     throw EDatabaseError("Column \"" + columns_[column].Name + "\" does not hold dates");
   DecodeOracleDateTime(CellData(ref), size_t(ref.Length), value, region);

@@ -136,6 +136,9 @@ class TOracleCursor {
   friend class TFetchCall;
 
   const TCellRef& Cell(size_t column) const;
+  uint8_t BatchType(size_t column) const {
+    return column < batchTypes_.size() ? batchTypes_[column] : columns_[column].FetchTypeNum;
+  }
   const uint8_t* CellData(const TCellRef& c) const;
   TBind& BindAt(size_t position);
   TBind& SetBind(size_t position, uint8_t type, uint8_t csfrm, std::string bytes);
@@ -176,6 +179,7 @@ class TOracleCursor {
   TOracleBytes side_;
   TOracleBytes carry_;
   std::vector<TCellRef> previous_;  // the row before the one being read
+  std::vector<uint8_t> batchTypes_;  // how the current batch's values travelled
   std::vector<uint8_t> bitVector_;
   bool haveBitVector_ = false;
   std::vector<size_t> outBinds_;  // PL/SQL binds the server sends back

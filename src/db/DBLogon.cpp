@@ -22,6 +22,9 @@ namespace corvane {
 
 namespace {
 
+// The port an Oracle listener takes when none is given.
+constexpr int kOracleListenerPort = 1521;
+
 int ErrorCode(const std::exception& e) {
   if (auto* db = dynamic_cast<const EDatabaseError*>(&e)) return db->code();
   return 0;
@@ -71,11 +74,17 @@ void TDBLogon::RouteThroughTunnel() {
     c.SetPort(tunnel_->LocalPort);
     return;
   }
-  // A server text of the form host:port:service carries its port itself;
-  // the tunnel takes that port and the text keeps its service.
+  // A server text of the form host:port:service carries its port itself
+  // (the Oracle listener's 1521 when it is left empty); the tunnel takes that
+  // port and the text keeps its service.
   std::vector<std::string> parts = Split(c.Server(), ':');
   int port = 0;
-  if (parts.size() >= 3 && TryStrToInt(parts[1], &port) && port > 0) {
+  if (parts.size() >= 3) {
+    std::string text = Trim(parts[1]);
+    if (text.empty()) port = kOracleListenerPort;
+    else if (!TryStrToInt(text, &port)) port = 0;
+  }
+  if (port > 0) {
     tunnel_->DestPort = port;
     tunnel_->Open();
     parts[0] = "127.0.0.1";

@@ -109,6 +109,7 @@ void TDBLogonOption::LoadFromRegistry(const std::string& entry) {
     SSHOption.SSHPasswordEncrypted = FlagValue(data, key, "SSHPasswordEncrypted");
     SSHOption.SSHPassword =
         PlainPassword(StringValue(data, key, "SSHPassword"), SSHOption.SSHPasswordEncrypted);
+    SSHOption.SSHKeyFile = StringValue(data, key, "SSHKeyFile");
     LoadOwnRegistryValues(data, key);
   });
 }
@@ -133,6 +134,8 @@ void TDBLogonOption::SaveToRegistry(const std::string& entry) {
       data.WriteDWord(key, "SSHSavePassword", SSHOption.SSHSavePassword ? 1 : 0);
       data.WriteDWord(key, "SSHPasswordEncrypted", 1);
       data.WriteString(key, "SSHPassword", sshPassword);
+      if (!SSHOption.SSHKeyFile.empty()) data.WriteString(key, "SSHKeyFile", SSHOption.SSHKeyFile);
+      else data.DeleteValue(key, "SSHKeyFile");
     }
     SaveOwnRegistryValues(data, key);
   });
@@ -153,6 +156,7 @@ void TDBLogonOption::LoadFromFile(const std::string& fileName, const std::string
   SSHOption.SSHPasswordEncrypted = ini.ReadBool(section, "SSHPasswordEncrypted", false);
   SSHOption.SSHPassword =
       PlainPassword(ini.ReadString(section, "SSHPassword"), SSHOption.SSHPasswordEncrypted);
+  SSHOption.SSHKeyFile = ini.ReadString(section, "SSHKeyFile");
   LoadOwnFileValues(ini, section);
 }
 
@@ -175,6 +179,9 @@ void TDBLogonOption::SaveToFile(const std::string& fileName, const std::string& 
     ini.WriteBool(section, "SSHSavePassword", SSHOption.SSHSavePassword);
     ini.WriteBool(section, "SSHPasswordEncrypted", true);
     ini.WriteString(section, "SSHPassword", sshPassword);
+    // Written only when set, so files of password logons stay as they were.
+    if (!SSHOption.SSHKeyFile.empty()) ini.WriteString(section, "SSHKeyFile", SSHOption.SSHKeyFile);
+    else ini.DeleteKey(section, "SSHKeyFile");
   }
   SaveOwnFileValues(ini, section);
   ini.EndUpdate();
@@ -193,6 +200,7 @@ void TDBLogonOption::LoadFromLogon(TConnection& connection, TSSHTunnel& tunnel) 
   SSHOption.SSHPort = tunnel.HostPort;
   SSHOption.SSHUserName = tunnel.UserName;
   SSHOption.SSHPassword = tunnel.Password;
+  SSHOption.SSHKeyFile = tunnel.KeyFile;
   LoadFromConnection(connection);
 }
 
@@ -201,11 +209,18 @@ void TDBLogonOption::ApplyToLogon(TConnection& connection, TSSHTunnel& tunnel) {
   tunnel.HostPort = SSHOption.SSHPort;
   tunnel.UserName = SSHOption.SSHUserName;
   tunnel.Password = SSHOption.SSHPassword;
+  tunnel.KeyFile = SSHOption.SSHKeyFile;
   ApplyToConnection(connection);
 }
 
 std::string TDBLogonOption::GetConnectionDescription(const TConnection& connection) const {
-  return ConnectionDescription(connection);
+  if (!UseSSH) return ConnectionDescription(connection);
+  // Through the tunnel the connection's server is 127.0.0.1 and a local
+  // port; named after that, every tunnelled logon would share one entry.
+  // ApplyToConnection only reads the option.
+  TConnection target(connection.ProviderName());
+  const_cast<TDBLogonOption*>(this)->ApplyToConnection(target);
+  return ConnectionDescription(target);
 }
 
 std::string ConnectionDescription(const TConnection& connection) {

@@ -34,6 +34,9 @@ struct TSSHConnectionOption {
   bool SSHSavePassword = false;
   std::string SSHPassword;  // plain in memory
   bool SSHPasswordEncrypted = false;
+  // A private key file for public-key authentication ("" for password
+  // authentication); SSHPassword is then the key's passphrase.
+  std::string SSHKeyFile;
 };
 
 class TLogonOption : public TObject {
@@ -104,7 +107,9 @@ class TDBLogonOption : public TLogonOption {
   virtual void InitConnection(TConnection& connection) {}
   virtual void AfterConnect(TConnection& connection) {}
   // user + "@", server + ":", port + ":", database, without a trailing ":".
-  // It names the remembered logon and describes the database elsewhere.
+  // It names the remembered logon and describes the database elsewhere. With
+  // UseSSH the connection points at the tunnel's local end, so the text is
+  // made from the database the option names instead.
   virtual std::string GetConnectionDescription(const TConnection& connection) const;
 
  protected:

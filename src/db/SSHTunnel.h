@@ -18,7 +18,8 @@ class TSSHTunnel {
   std::string Host;      // SSH server; also the host the tunnel forwards to
   int HostPort = 0;      // SSH server port
   std::string UserName;  // SSH user
-  std::string Password;  // SSH password (plain in memory)
+  std::string Password;  // SSH password, or the key file's passphrase (plain in memory)
+  std::string KeyFile;   // private key file; when set, public-key authentication
   int LocalPort = 4217;  // local listening port
   int DestPort = 0;      // database port on Host, set before each Open
 

@@ -8,6 +8,7 @@
 #include "app/RttiUtil.h"
 #include "app/Settings.h"
 #include "db/PasswordScrambler.h"
+#include "db/SSHConnection.h"
 #include "dataflow/ConvertClassInit.h"
 #include "engine/DBConvertCmdLineProcessor.h"
 #include "schema/DBClassInit.h"
@@ -41,6 +42,8 @@ void RunStartupSteps() {
   RegisterSqliteConvertClasses();
 
   // ---- end of per-database class registration ----
+  // Database logons tunnel through SSH with the libssh client.
+  InstallSSHConnection();
 }
 
 void InstallApplicationParts() {

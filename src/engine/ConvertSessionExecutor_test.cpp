@@ -10,6 +10,7 @@
 #include "engine/ConvertSession.h"
 #include "engine/Outputer.h"
 #include "model/SessionTestSupport.h"
+#include "model/TableDestOptions.h"
 
 namespace corvane {
 namespace {
@@ -137,6 +138,38 @@ TEST_F(EngineTest, StopInAManyIntoOneRunStillCommitsWhatWasWritten) {
   c.SetDatabase(db.DestFile());
   c.Connect();
   EXPECT_NO_THROW(c.ExecSql("insert into emp values (2, 'X', '2000-01-01', 1)"));
+}
+
+TEST_F(EngineTest, WriterFieldsNoColumnFeedsAreNull) {
+  db.Open(testing::SampleSourceSql(),
+          {"CREATE TABLE nums (N INTEGER, LABEL VARCHAR(10))", "INSERT INTO nums VALUES (0, 'stale')"});
+  // Only N is read; LABEL is a writer field without a source column.
+  TConvertSessionExecutor executor;
+  TLogConvertOutputer outputer;
+  ASSERT_TRUE(RunText("uld",
+                      NumsSession("Columns=1\nSelectedColumnNames=N\nMapColumns=1\n"
+                                  "DestFields=N;integer;;|LABEL;varchar(10);;\n"),
+                      executor, outputer));
+  EXPECT_TRUE(executor.AllSucceeded()) << Log();
+  EXPECT_EQ(Rows("select count(*), count(LABEL) from nums where N > 0"), std::vector<std::string>{"10|0"});
+}
+
+TEST_F(EngineTest, StructOnlyCountsNoRows) {
+  db.Open(testing::SampleSourceSql(), {"CREATE TABLE nums (N INTEGER, LABEL VARCHAR(10))"});
+  const std::string file = db.File("s.uld");
+  WriteFileBytes(file, NumsSession(""));
+  session = db.factory.LoadSession(file);
+  dynamic_cast<TTableDestOptions&>(session->DestSet().DestOptions()).SetLoadType("Struct Only");
+  TConvertSessionExecutor executor;
+  TLogConvertOutputer outputer;
+  outputer.SetLogFile(db.File("run.log"));
+  executor.SetSession(session.get());
+  executor.SetOutputer(&outputer);
+  ASSERT_TRUE(executor.Execute());
+  EXPECT_EQ(executor.TotalRecords(), 0);
+  EXPECT_EQ(executor.Converter().Status().SuccessCount, 0);
+  EXPECT_EQ(Rows("select count(*) from nums"), std::vector<std::string>{"0"});
+  EXPECT_NE(Log().find("Total Convert Records: 0"), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -13,6 +13,11 @@
 #include "app/Startup.h"
 #include "app/Version.h"
 
+#if CORVANE_HAVE_UI
+#include "ui/GuiApp.h"
+#include "ui/SlotGuard.h"
+#endif
+
 namespace {
 
 void PrintUsage(FILE* out) {
@@ -67,6 +72,26 @@ int main(int argc, char** argv) {
     if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
     return corvane::TCmdLineProcessor::LastExitCode();
   }
+#if CORVANE_HAVE_UI
+  // The interactive run: the only place a QApplication is created. It lives
+  // until the application object has destroyed itself, so every window and
+  // dialog goes before it.
+  try {
+    corvane::TGuardedApplication qapp(argc, argv);
+    corvane::RunStartupSteps();
+    corvane::InstallApplicationParts();
+    corvane::InstallUserInterface();
+    corvane::TApp::SetCommandLine(std::vector<std::string>(argv, argv + argc));
+    corvane::TCorvane::GetInstance()->Run();
+  } catch (const corvane::EAbort&) {
+    // Construction stopped; its message has been shown.
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "corvane: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+#else
   PrintUsage(stdout);
   return 0;
+#endif
 }

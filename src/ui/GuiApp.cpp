@@ -1,0 +1,76 @@
+// The interactive run.
+#include "ui/GuiApp.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "app/App.h"
+#include "app/GlobalStores.h"
+#include "app/Log.h"
+#include "app/Platform.h"
+#include "app/RttiUtil.h"
+#include "db/DBObjectFactory.h"
+#include "ui/CreateTableDlg.h"
+#include "ui/DialogPrompter.h"
+#include "ui/ExceptionReportDlg.h"
+#include "ui/MainForm.h"
+#include "ui/OracleLogonForm.h"
+#include "ui/SlotGuard.h"
+#include "ui/SqliteLogonForm.h"
+
+namespace corvane {
+
+void RegisterLogonForms() {
+  TRttiUtil::RegisterClass<TOracleLogonForm>(QualifiedClassName("OracleLogonForm"));
+  TRttiUtil::RegisterClass<TSqliteLogonForm>(QualifiedClassName("SqliteLogonForm"));
+}
+
+void InstallUserInterface() {
+  static TDialogPrompter prompter;
+  static TQtIdlePump pump;
+  RegisterLogonForms();
+  InstallCreateTableDialog();
+  SetPrompter(&prompter);
+  SetIdlePump(&pump);
+  SetErrorReportHandler(ShowExceptionReport);
+  AppHooks().RunGUI = RunMainWindow;
+}
+
+void RunMainWindow(TApp& app) {
+  QApplication::setApplicationName("Corvane");
+  QApplication::setApplicationDisplayName("Corvane");
+  // The application object makes the database factories at construction; a
+  // start-up that has not connected that step gets them made here, for the
+  // length of the run.
+  std::shared_ptr<TDBObjectFactory> ownSource;
+  std::shared_ptr<TDBObjectFactory> ownDest;
+  TDBObjectFactory* source = SourceDBObjectFactory;
+  TDBObjectFactory* dest = DestDBObjectFactory;
+  if (source == nullptr || dest == nullptr) {
+    auto* db = dynamic_cast<TDBConvertApp*>(&app);
+    bool ok = Guarded([&] {
+      if (source == nullptr) {
+        ownSource = std::make_shared<TDBObjectFactory>(db ? db->SourceDBType() : "Oracle");
+        source = ownSource.get();
+      }
+      if (dest == nullptr) {
+        ownDest = std::make_shared<TDBObjectFactory>(db ? db->DestDBType() : "Sqlite");
+        dest = ownDest.get();
+      }
+    });
+    if (!ok) return;
+    SourceDBObjectFactory = source;
+    DestDBObjectFactory = dest;
+  }
+  {
+    TMainForm form(source, dest);
+    form.show();
+    QApplication::exec();
+  }
+  if (ownSource || ownDest) {
+    if (SourceDBObjectFactory == ownSource.get()) SourceDBObjectFactory = nullptr;
+    if (DestDBObjectFactory == ownDest.get()) DestDBObjectFactory = nullptr;
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,277 @@
+// The logon dialogs: validation order and messages with the focus on the
+// control to fill, the SQLite file rules (created on the destination side
+// only, no encryption), remembered logons, the failure hints, and the pair
+// dialog's "Ok".
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QtTest>
+#include <filesystem>
+
+#include "app/GlobalStores.h"
+#include "db/DBLogon.h"
+#include "db/DBObjectFactory.h"
+#include "db/OracleDBLogonOption.h"
+#include "db/SSHTunnel.h"
+#include "db/access/Connection.h"
+#include "ui/DBToDBLogonForm.h"
+#include "ui/OracleLogonForm.h"
+#include "ui/SqliteLogonForm.h"
+#include "ui/testing/UiTestSupport.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+// Sets the process-wide factories for a test and restores them.
+struct TScopedFactories {
+  TDBObjectFactory* oldSource = SourceDBObjectFactory;
+  TDBObjectFactory* oldDest = DestDBObjectFactory;
+  TScopedFactories(TDBObjectFactory* source, TDBObjectFactory* dest) {
+    SourceDBObjectFactory = source;
+    DestDBObjectFactory = dest;
+  }
+  ~TScopedFactories() {
+    SourceDBObjectFactory = oldSource;
+    DestDBObjectFactory = oldDest;
+  }
+};
+
+std::string ErrorOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+class LogonFormsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TUiTestEnv> env_;
+
+ private slots:
+  void init() { env_ = std::make_unique<TUiTestEnv>(); }
+  void cleanup() { env_.reset(); }
+
+  void oracleValidationOrder_data() {
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QStringList>("values");  // username, password, server, port, database
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("username first") << kTcpIpConnect << QStringList({"", "", "", "", ""})
+                                    << "Please input Username" << "edtUsername";
+    QTest::newRow("password") << kTcpIpConnect << QStringList({"scott", "", "", "", ""})
+                              << "Please input Password" << "edtPassword";
+    QTest::newRow("server") << kTcpIpConnect << QStringList({"scott", "tiger", "", "1521", "ORCL"})
+                            << "Please input Server IP" << "edtServer";
+    QTest::newRow("empty port") << kTcpIpConnect << QStringList({"scott", "tiger", "db", "", "ORCL"})
+                                << "Please input Port" << "edtPort";
+    QTest::newRow("database") << kTcpIpConnect << QStringList({"scott", "tiger", "db", "1521", ""})
+                              << "Please input Database" << "edtDatabase";
+    QTest::newRow("alias") << kOciConnect << QStringList({"scott", "tiger", "", "", ""})
+                           << "Please select or input Database" << "cbbAliases";
+    // Texts count as they stand: a blank password is a password.
+    QTest::newRow("untrimmed") << kTcpIpConnect << QStringList({"scott", " ", "db", "1521", "X"}) << ""
+                               << "";
+  }
+  void oracleValidationOrder() {
+    QFETCH(QString, protocol);
+    QFETCH(QStringList, values);
+    QFETCH(QString, message);
+    QFETCH(QString, control);
+    TOracleLogonForm form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.SetProtocol(protocol.toStdString());
+    form.edtUsername->setText(values[0]);
+    form.edtPassword->setText(values[1]);
+    form.edtServer->setText(values[2]);
+    form.edtPort->setText(values[3]);
+    form.edtDatabase->setText(values[4]);
+    form.cbbAliases->setEditText(values[4]);
+    bool ok = form.ValidateInput();
+    if (message.isEmpty()) {
+      QVERIFY(ok);
+      QVERIFY(env_->Prompter.Messages.empty());
+      return;
+    }
+    QVERIFY(!ok);
+    QCOMPARE(env_->Prompter.Messages, std::vector<std::string>({message.toStdString()}));
+    QVERIFY(QApplication::focusWidget() != nullptr);
+    QWidget* focused = QApplication::focusWidget();
+    // An editable combo box hands its focus to its line edit.
+    if (focused->objectName().isEmpty() && focused->parentWidget()) focused = focused->parentWidget();
+    QCOMPARE(focused->objectName(), control);
+  }
+
+  void oracleOciWithoutClientHintsAtTcpIp() {
+    TConnection connection("Oracle");
+    TOracleDBLogonOption option;
+    TOracleLogonForm form;
+    form.SetLogonOption(&option);
+    form.SetConnection(&connection);
+    form.SetFormUseMode(TFormUseMode::fumMultiLogon);
+    form.SetProtocol(kOciConnect);
+    form.edtUsername->setText("scott");
+    form.edtPassword->setText("tiger");
+    form.cbbAliases->setEditText("NOT_IN_TNSNAMES");
+    std::string error = ErrorOf([&] { form.TestOrConnect(); });
+    QVERIFY2(QString::fromStdString(error).endsWith(
+                 "\r\nCan not connect with protocol \"OCI Connect\", please try with protocol "
+                 "\"TCP/IP Connect\"."),
+             error.c_str());
+    QCOMPARE(form.lblConnect->text(), QString("Cannot Connect."));
+    // The typed alias is what the option holds; nothing was remembered.
+    QCOMPARE(option.Database, std::string("NOT_IN_TNSNAMES"));
+    TStringList recent;
+    option.GetRecentEntries(recent);
+    QVERIFY(recent.Empty());
+  }
+
+  void oracleLoadsModeAndProtocolFromTheOption() {
+    TConnection connection("Oracle");
+    TOracleDBLogonOption option;
+    option.Username = "scott";
+    option.Protocol = kTcpIpConnect;
+    option.Server = "db1";
+    option.Port = "x";
+    option.Database = "ORCL";
+    option.Mode = "sysdba";
+    option.UseUnicode = "false";
+    TOracleLogonForm form;
+    form.LoadFromOption(option);
+    QVERIFY(form.rbTcpIp->isChecked());
+    QVERIFY(!form.edtServer->isHidden());
+    QVERIFY(form.cbbAliases->isHidden());
+    QCOMPARE(form.edtPort->text(), QString("1521"));
+    QCOMPARE(form.cbbConnectAs->currentText(), QString("SYSDBA"));
+    QVERIFY(!form.chkUseUnicode->isChecked());
+    TOracleDBLogonOption back;
+    form.SaveToOption(back);
+    QCOMPARE(back.Mode, std::string("SYSDBA"));
+    QCOMPARE(back.Database, std::string("ORCL"));
+    QCOMPARE(back.UseUnicode, std::string("False"));
+  }
+
+  void sqliteValidation() {
+    auto factory = TUiTestEnv::MakeFactory("Sqlite");
+    auto& form = dynamic_cast<TSqliteLogonForm&>(factory->GetDBLogon().GetLogonForm());
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.edtSqliteFile->clear();
+    QVERIFY(!form.ValidateInput());
+    QCOMPARE(env_->Prompter.Messages, std::vector<std::string>({"Please input Sqlite file name."}));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.edtSqliteFile));
+    form.hide();
+  }
+
+  // A missing file is created on the destination side only; the logon is
+  // remembered and offered again.
+  void sqliteFileCreatedOnTheDestinationSideOnly() {
+    auto source = TUiTestEnv::MakeFactory("Sqlite");
+    auto dest = TUiTestEnv::MakeFactory("Sqlite");
+    TScopedFactories scope(source.get(), dest.get());
+    auto& sourceForm = dynamic_cast<TSqliteLogonForm&>(source->GetDBLogon().GetLogonForm());
+    auto& destForm = dynamic_cast<TSqliteLogonForm&>(dest->GetDBLogon().GetLogonForm());
+    sourceForm.SetFormUseMode(TFormUseMode::fumMultiLogon);
+    destForm.SetFormUseMode(TFormUseMode::fumMultiLogon);
+    QVERIFY(sourceForm.btnNew->isHidden());
+    QVERIFY(!destForm.btnNew->isHidden());
+
+    std::string sourceFile = env_->Path("nosuch-source.db");
+    sourceForm.edtSqliteFile->setText(QString::fromStdString(sourceFile));
+    std::string error = ErrorOf([&] { sourceForm.TestOrConnect(); });
+    QVERIFY2(QString::fromStdString(error).endsWith("  Sqlite file: " + QString::fromStdString(sourceFile)),
+             error.c_str());
+    QVERIFY(!std::filesystem::exists(sourceFile));
+    QCOMPARE(sourceForm.lblConnect->text(), QString("Cannot Connect."));
+
+    std::string destFile = env_->Path("new-dest.db");
+    destForm.edtSqliteFile->setText(QString::fromStdString(destFile));
+    QCOMPARE(ErrorOf([&] { destForm.TestOrConnect(); }), std::string());
+    QVERIFY(std::filesystem::exists(destFile));
+    QVERIFY(dest->GetConnection().Connected());
+    QCOMPARE(destForm.lblConnect->text(), QString("Connected."));
+
+    // A new dialog of the destination logon offers the remembered file.
+    auto again = TUiTestEnv::MakeFactory("Sqlite");
+    TScopedFactories scope2(source.get(), again.get());
+    auto& againForm = dynamic_cast<TSqliteLogonForm&>(again->GetDBLogon().GetLogonForm());
+    QCOMPARE(againForm.RecentDatabases()->currentText().toStdString(), destFile);
+    QCOMPARE(againForm.edtSqliteFile->text().toStdString(), destFile);
+  }
+
+  // This engine cannot encrypt: a password is refused with the engine's
+  // message, and a password of blanks connects without encryption.
+  void sqlitePasswordsSayWhatTheEngineCannotDo() {
+    auto dest = TUiTestEnv::MakeFactory("Sqlite");
+    TScopedFactories scope(nullptr, dest.get());
+    auto& form = dynamic_cast<TSqliteLogonForm&>(dest->GetDBLogon().GetLogonForm());
+    form.SetFormUseMode(TFormUseMode::fumMultiLogon);
+    form.edtSqliteFile->setText(QString::fromStdString(env_->Path("plain.db")));
+    form.edtPassword->setText("secret");
+    std::string error = ErrorOf([&] { form.TestOrConnect(); });
+    QVERIFY2(error.find("not supported") != std::string::npos, error.c_str());
+    QVERIFY(!dest->GetConnection().Connected());
+    QCOMPARE(form.lblConnect->text(), QString("Cannot Connect."));
+    form.edtPassword->setText("   ");
+    QCOMPARE(ErrorOf([&] { form.TestOrConnect(); }), std::string());
+    QVERIFY(dest->GetConnection().Connected());
+  }
+
+  void pairDialogOkNamesTheSideToLogOnTo() {
+    auto source = TUiTestEnv::MakeFactory("Sqlite");
+    auto dest = TUiTestEnv::MakeFactory("Sqlite");
+    TScopedFactories scope(source.get(), dest.get());
+    TDBToDBLogonForm pair(source.get(), dest.get());
+    QCOMPARE(pair.windowTitle(), QString("Corvane Logon"));
+    QCOMPARE(pair.pgcDB->tabText(0), QString("SQLite (Source)"));
+    QCOMPARE(pair.pgcDB->tabText(1), QString("SQLite (Target)"));
+    pair.pgcDB->setCurrentIndex(1);
+    pair.OkClicked();
+    QCOMPARE(env_->Prompter.Messages.back(), std::string("Please log on to source SQLite"));
+    QCOMPARE(pair.pgcDB->currentIndex(), 0);
+
+    auto* sourceForm = dynamic_cast<TSqliteLogonForm*>(pair.SourceForm());
+    std::string file = env_->Path("pair.db");
+    TConnection probe("SQLite");
+    probe.SetDatabase(file);
+    probe.SetProviderOption("ForceCreateDatabase", "True");
+    probe.Connect();
+    probe.Disconnect();
+    sourceForm->edtSqliteFile->setText(QString::fromStdString(file));
+    sourceForm->TestOrConnect();
+    pair.OkClicked();
+    QCOMPARE(env_->Prompter.Messages.back(), std::string("Please log on to target SQLite"));
+    QCOMPARE(pair.pgcDB->currentIndex(), 1);
+    QVERIFY(!pair.BothConnected());
+    QVERIFY(pair.HelpTopic().size() > 0);
+    QVERIFY(QString::fromStdString(pair.HelpTopic()).endsWith("/logon/sqlite (target)_logon.html"));
+  }
+
+  void missingControlIsNamed() {
+    class TBareForm : public TSqliteLogonForm {
+     public:
+      TBareForm() { delete findChild<QLabel*>("lblConnect"); }
+    } form;
+    form.setObjectName("BareForm");
+    QCOMPARE(ErrorOf([&] { form.SetFormUseMode(TFormUseMode::fumMultiLogon); }),
+             std::string("Can not find 'lblConnect' in 'BareForm'"));
+  }
+};
+
+QTEST_MAIN(LogonFormsTest)
+#include "LogonForms_test.moc"

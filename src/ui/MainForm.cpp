@@ -1,0 +1,351 @@
+// The main window.
+#include "ui/MainForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/App.h"
+#include "app/AppData.h"
+#include "app/GlobalStores.h"
+#include "app/Platform.h"
+#include "app/Version.h"
+#include "db/DBObjectFactory.h"
+#include "db/access/Connection.h"
+#include "schema/DBDictionary.h"
+#include "ui/DBInfoDlg.h"
+#include "ui/DBLogonDialog.h"
+#include "ui/DBObjectView.h"
+#include "ui/DBToDBLogonForm.h"
+#include "ui/LogViewerForm.h"
+#include "ui/MDIFormManager.h"
+#include "ui/SlotGuard.h"
+#include "ui/SqlForm.h"
+
+namespace corvane {
+
+namespace {
+
+// The product's addresses.
+constexpr const char* kHomePage = "https://brenlow.example/corvane/";
+constexpr const char* kSupportEmail = "mailto:support@brenlow.example";
+
+std::function<bool(const QUrl&)>& UrlOpener() {
+  static std::function<bool(const QUrl&)> opener;
+  return opener;
+}
+
+std::string ProviderOf(TDBObjectFactory* factory) {
+  return factory ? factory->GetDictionary().GetProviderName() : std::string();
+}
+
+}  // namespace
+
+void TMainForm::SetUrlOpener(std::function<bool(const QUrl&)> opener) {
+  UrlOpener() = std::move(opener);
+}
+
+bool TMainForm::OpenUrl(const QUrl& url) {
+  if (UrlOpener()) return UrlOpener()(url);
+  return QDesktopServices::openUrl(url);
+}
+
+TMainForm::TMainForm(TDBObjectFactory* source, TDBObjectFactory* dest, QWidget* parent)
+    : QMainWindow(parent),
+      source_(source ? source : SourceDBObjectFactory),
+      dest_(dest ? dest : DestDBObjectFactory) {
+  setWindowTitle("Corvane");
+  sourceFacade_.SetFactory(source_);
+  destFacade_.SetFactory(dest_);
+  logonForm_ = std::make_unique<TDBToDBLogonForm>(source_, dest_, this);
+
+  auto* splitter = new QSplitter(this);
+  dbTabs_ = new QTabWidget(splitter);
+  sourceView_ = new TDBObjectView(dbTabs_);
+  targetView_ = new TDBObjectView(dbTabs_);
+  sourceView_->SetFactory(source_);
+  targetView_->SetFactory(dest_);
+  dbTabs_->addTab(sourceView_, "Source DB");
+  dbTabs_->addTab(targetView_, "Target DB");
+  splitter->addWidget(dbTabs_);
+
+  auto* right = new QWidget(splitter);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->setSpacing(0);
+  auto* pager = new TMDIPager(right);
+  area_ = new QMdiArea(right);
+  area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  rightLayout->addWidget(pager);
+  rightLayout->addWidget(area_, 1);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({260, 740});
+  setCentralWidget(splitter);
+  forms_ = new TDBConvertFormManager(area_, pager, this);
+
+  BuildActions();
+  BuildMenus();
+  connect(forms_, &TDBConvertFormManager::formRunningChanged, this, [this] {
+    UpdateActions();
+    if (closePending_ && !forms_->AnyRunning()) {
+      closePending_ = false;
+      QTimer::singleShot(0, this, &QWidget::close);
+    }
+  });
+  connect(sourceView_, &TDBObjectView::viewData, this,
+          [this](const QString& sql) { Guarded([&] { ViewData(true, sql.toStdString()); }); });
+  connect(targetView_, &TDBObjectView::viewData, this,
+          [this](const QString& sql) { Guarded([&] { ViewData(false, sql.toStdString()); }); });
+  resize(1000, 680);
+  UpdateActions();
+}
+
+TMainForm::~TMainForm() {
+  // Child windows hold queries on the connections: they go first.
+  forms_->CloseAll();
+  delete area_;
+  area_ = nullptr;
+}
+
+void TMainForm::BuildActions() {
+  auto make = [this](const char* text, auto fn) {
+    auto* action = new QAction(text, this);
+    connect(action, &QAction::triggered, this, [this, fn] { Guarded([&] { fn(); }); });
+    return action;
+  };
+  actLogon = make("Logon", [this] { Logon(); });
+  actLogoff = make("Logoff", [this] { Logoff(); });
+  actExit = make("Exit", [this] { close(); });
+  actSourceSqlQuery = make("Source DB Sql Query", [this] { NewSourceSqlQuery(); });
+  actTargetSqlQuery = make("Target DB Sql Query", [this] { NewTargetSqlQuery(); });
+  actOpenSourceSqlFile = make("Open Source Sql File", [this] { AskOpenSqlFile(true); });
+  actOpenTargetSqlFile = make("Open Target Sql File", [this] { AskOpenSqlFile(false); });
+  actDBInfo = make("Database Information", [this] { ShowDatabaseInformation(); });
+  actShowLog = make("Show Log", [this] { ShowLog(); });
+  actOpenExceptionFile = make("Open Exception File", [this] { OpenExceptionFile(); });
+  actContent = make("Content", [] {
+    std::string path = QCoreApplication::applicationDirPath().toStdString() + "/help/index.html";
+    OpenHelpFile(path);
+  });
+  actHomepage = make("Homepage", [] { OpenUrl(QUrl(kHomePage)); });
+  actSupportEmail = make("Support Email", [] { OpenUrl(QUrl(kSupportEmail)); });
+  actAbout = make("About Corvane", [this] {
+    QMessageBox::about(this, "About Corvane",
+                       QString("Corvane %1\nCopies data from Oracle into SQLite.").arg(kVersion));
+  });
+}
+
+void TMainForm::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("File");
+  file->addAction(actLogon);
+  file->addAction(actLogoff);
+  file->addSeparator();
+  file->addAction(actOpenSourceSqlFile);
+  file->addAction(actOpenTargetSqlFile);
+  file->addSeparator();
+  file->addAction(actExit);
+
+  QMenu* database = menuBar()->addMenu("Database");
+  database->addAction(actSourceSqlQuery);
+  database->addAction(actTargetSqlQuery);
+  database->addSeparator();
+  database->addAction(actDBInfo);
+
+  QMenu* tools = menuBar()->addMenu("Tools");
+  tools->addAction(actShowLog);
+  tools->addAction(actOpenExceptionFile);
+
+  QMenu* window = menuBar()->addMenu("Window");
+  window->addAction("Arrange", this, [this] { forms_->Arrange(); });
+  window->addAction("Cascade", this, [this] { forms_->Cascade(); });
+  window->addAction("Close", this, [this] { forms_->CloseActive(); });
+  window->addAction("Minimize All", this, [this] { forms_->MinimizeAll(); });
+  window->addAction("Tile Horizontally", this, [this] { forms_->TileHorizontally(); });
+  window->addAction("Tile Vertically", this, [this] { forms_->TileVertically(); });
+
+  QMenu* help = menuBar()->addMenu("Help");
+  help->addAction(actContent);
+  help->addAction(actHomepage);
+  help->addAction(actSupportEmail);
+  help->addSeparator();
+  help->addAction(actAbout);
+
+  QToolBar* toolbar = addToolBar("Main");
+  toolbar->setObjectName("MainToolBar");
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  toolbar->addAction(actLogon);
+  toolbar->addAction(actLogoff);
+  toolbar->addSeparator();
+  auto* sqlMenu = new QMenu(this);
+  sqlMenu->addAction(actSourceSqlQuery);
+  sqlMenu->addAction(actTargetSqlQuery);
+  sqlMenu->addSeparator();
+  sqlMenu->addAction(actOpenSourceSqlFile);
+  sqlMenu->addAction(actOpenTargetSqlFile);
+  actSqlQueryMenu = new QAction("Sql Query", this);
+  actSqlQueryMenu->setToolTip("Sql Query");
+  actSqlQueryMenu->setMenu(sqlMenu);
+  toolbar->addAction(actSqlQueryMenu);
+  if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(actSqlQueryMenu))) {
+    button->setPopupMode(QToolButton::InstantPopup);
+  }
+  toolbar->addSeparator();
+  toolbar->addAction(actDBInfo);
+  toolbar->addAction(actShowLog);
+}
+
+bool TMainForm::LoggedOn() const { return sourceFacade_.IsConnected() && destFacade_.IsConnected(); }
+
+void TMainForm::UpdateActions() {
+  bool logged = LoggedOn();
+  bool busy = forms_ != nullptr && forms_->AnyRunning();
+  actLogon->setEnabled(!logged && !busy);
+  actLogoff->setEnabled(logged && !busy);
+  for (QAction* a : {actSourceSqlQuery, actTargetSqlQuery, actOpenSourceSqlFile,
+                     actOpenTargetSqlFile, actSqlQueryMenu}) {
+    a->setEnabled(logged);
+  }
+}
+
+std::string TMainForm::SideTitle(bool source) const {
+  return std::string(source ? "Source " : "Target ") + ProviderOf(source ? source_ : dest_) + ":";
+}
+
+bool TMainForm::Logon() {
+  if (!logonForm_->ShowAndCheck()) return false;
+  UpdateActions();
+  sourceView_->Fill();
+  targetView_->Fill();
+  dbTabs_->setTabText(0, QString::fromStdString(ProviderOf(source_) + " (Source)"));
+  dbTabs_->setTabText(1, QString::fromStdString(ProviderOf(dest_) + " (Target)"));
+  std::string caption = "Corvane -- Source " + ProviderOf(source_) + ": " +
+                        sourceFacade_.GetDatabaseDescription() + "  Target " + ProviderOf(dest_) +
+                        ": " + destFacade_.GetDatabaseDescription();
+  setWindowTitle(QString::fromStdString(caption));
+  return true;
+}
+
+bool TMainForm::Logoff() {
+  // Child windows hold queries on the connections; a running one keeps the
+  // databases logged on.
+  if (!forms_->CloseAll()) return false;
+  if (!sourceFacade_.Logoff() || !destFacade_.Logoff()) {
+    UpdateActions();
+    return false;
+  }
+  UpdateActions();
+  sourceView_->Clear();
+  targetView_->Clear();
+  setWindowTitle("Corvane -- Not Logged On");
+  return true;
+}
+
+TSqlForm* TMainForm::NewSqlForm(bool source, const std::string& suffix) {
+  return forms_->NewSqlForm(source ? source_ : dest_, SideTitle(source) + " " + suffix);
+}
+
+TSqlForm* TMainForm::NewSourceSqlQuery() { return NewSqlForm(true, "Query"); }
+
+TSqlForm* TMainForm::NewTargetSqlQuery() { return NewSqlForm(false, "Query"); }
+
+TSqlForm* TMainForm::OpenSqlFile(bool source, const std::string& fileName) {
+  TSqlForm* form =
+      NewSqlForm(source, QFileInfo(QString::fromStdString(fileName)).fileName().toStdString());
+  if (form != nullptr) form->LoadSqlFile(fileName);
+  return form;
+}
+
+void TMainForm::AskOpenSqlFile(bool source) {
+  QString file = QFileDialog::getOpenFileName(this, "Open Sql File", QString(), "Sql File (*.sql)");
+  if (!file.isEmpty()) OpenSqlFile(source, file.toStdString());
+}
+
+TSqlForm* TMainForm::ViewData(bool source, const std::string& selectSql) {
+  TSqlForm* form = NewSqlForm(source, selectSql);
+  if (form == nullptr) return nullptr;
+  form->SetSqlText(selectSql);
+  form->Run();
+  return form;
+}
+
+void TMainForm::ShowDatabaseInformation() {
+  std::string source;
+  std::string target;
+  if (TApp::HasInstance()) {
+    if (auto* app = dynamic_cast<TDBConvertApp*>(TApp::GetInstance())) {
+      source = app->GetSourceDBInfo();
+      target = app->GetDestDBInfo();
+    }
+  }
+  auto info = [](TDBObjectFactory* factory) -> std::string {
+    if (factory == nullptr || !factory->GetConnection().Connected()) return "";
+    return "DB Type: " + factory->GetDBType() + "\r\nVersion: " +
+           factory->GetConnection().ServerVersion();
+  };
+  if (source.empty()) source = info(source_);
+  if (target.empty()) target = info(dest_);
+  TDBInfoDlg dialog(this);
+  dialog.SetText(TDBInfoDlg::BuildText(source, target));
+  dialog.exec();
+}
+
+void TMainForm::ShowLog() {
+  TLogViewerForm viewer(this);
+  viewer.exec();
+}
+
+std::string TMainForm::ExceptionFileName() { return GetAppDataFolder("Corvane") + "exception.log"; }
+
+void TMainForm::OpenExceptionFile() {
+  std::string path = ExceptionFileName();
+  if (!QFileInfo::exists(QString::fromStdString(path))) {
+    Prompter().ShowMessage("No error has been logged yet: \"" + path + "\" does not exist.");
+    return;
+  }
+  OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  // Once the window is on screen: log on unless both databases are connected.
+  QTimer::singleShot(0, this, [this] {
+    Guarded([this] {
+      if (!LoggedOn()) Logon();
+    });
+  });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (forms_->AnyRunning()) {
+    // A script is running in a child window: close when it has ended.
+    closePending_ = true;
+    event->ignore();
+    return;
+  }
+  if (!forms_->CloseAll()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+}  // namespace corvane

@@ -1,0 +1,112 @@
+// The main window: logs on to the source and target databases, shows their
+// objects in two trees, opens SQL and data windows as tabs, and gives access
+// to database information, the log and help. Commands that need both
+// databases are enabled only while logged on.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "db/DBFacade.h"
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QTabWidget;
+class QUrl;
+
+namespace corvane {
+
+class TDBConvertFormManager;
+class TDBObjectFactory;
+class TDBObjectView;
+class TDBToDBLogonForm;
+class TSqlForm;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  // The factories of the two databases (not owned); null takes the
+  // process-wide ones.
+  explicit TMainForm(TDBObjectFactory* source = nullptr, TDBObjectFactory* dest = nullptr,
+                     QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Shows the logon dialog; on success enables the commands, fills the trees
+  // and sets the caption. False when the dialog was cancelled unconnected.
+  bool Logon();
+  // Closes the child windows, logs both databases off and disables the
+  // commands. False (still logged on) when a window would not close or a
+  // logoff failed.
+  bool Logoff();
+  bool LoggedOn() const;
+
+  // The SQL windows of the commands; null when the window could not be made.
+  TSqlForm* NewSourceSqlQuery();
+  TSqlForm* NewTargetSqlQuery();
+  TSqlForm* OpenSqlFile(bool source, const std::string& fileName);
+  // A data window on a side's connection that runs the statement at once.
+  TSqlForm* ViewData(bool source, const std::string& selectSql);
+  void ShowDatabaseInformation();
+  void ShowLog();
+  void OpenExceptionFile();
+  // "<data folder>/Corvane/exception.log".
+  static std::string ExceptionFileName();
+
+  // Enables and disables the commands for the current state.
+  void UpdateActions();
+
+  // How documents and addresses are opened (the desktop's default program).
+  static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
+
+  TDBToDBLogonForm* LogonForm() const { return logonForm_.get(); }
+  TDBConvertFormManager* FormManager() const { return forms_; }
+  TDBObjectView* SourceView() const { return sourceView_; }
+  TDBObjectView* TargetView() const { return targetView_; }
+  QTabWidget* DBTabs() const { return dbTabs_; }
+
+  QAction* actLogon = nullptr;
+  QAction* actLogoff = nullptr;
+  QAction* actExit = nullptr;
+  QAction* actSourceSqlQuery = nullptr;
+  QAction* actTargetSqlQuery = nullptr;
+  QAction* actOpenSourceSqlFile = nullptr;
+  QAction* actOpenTargetSqlFile = nullptr;
+  QAction* actDBInfo = nullptr;
+  QAction* actShowLog = nullptr;
+  QAction* actOpenExceptionFile = nullptr;
+  QAction* actContent = nullptr;
+  QAction* actHomepage = nullptr;
+  QAction* actSupportEmail = nullptr;
+  QAction* actAbout = nullptr;
+  QAction* actSqlQueryMenu = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildActions();
+  void BuildMenus();
+  TSqlForm* NewSqlForm(bool source, const std::string& suffix);
+  std::string SideTitle(bool source) const;
+  void AskOpenSqlFile(bool source);
+  static bool OpenUrl(const QUrl& url);
+
+  TDBObjectFactory* source_;
+  TDBObjectFactory* dest_;
+  TDBFacade sourceFacade_;
+  TDBFacade destFacade_;
+  std::unique_ptr<TDBToDBLogonForm> logonForm_;
+  TDBConvertFormManager* forms_ = nullptr;
+  QMdiArea* area_ = nullptr;
+  QTabWidget* dbTabs_ = nullptr;
+  TDBObjectView* sourceView_ = nullptr;
+  TDBObjectView* targetView_ = nullptr;
+  bool shown_ = false;
+  bool closePending_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,220 @@
+// The Oracle logon dialog.
+#include "ui/OracleLogonForm.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "app/StrUtil.h"
+#include "db/OracleDBLogonOption.h"
+#include "db/OracleEnv.h"
+
+namespace corvane {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+TOracleDBLogonOption& AsOracle(TDBLogonOption& option) {
+  return dynamic_cast<TOracleDBLogonOption&>(option);
+}
+
+}  // namespace
+
+TOracleLogonForm::TOracleLogonForm(QWidget* parent) : TDBLogonDialog(parent) {
+  setObjectName("OracleLogonForm");
+  setWindowTitle("Oracle Logon");
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout();
+  layout->addLayout(form);
+
+  cbbRecentDatabases = new QComboBox(this);
+  cbbRecentDatabases->setObjectName("cbbRecentDatabases");
+  form->addRow("Recent Databases", cbbRecentDatabases);
+
+  auto* protocol = new QGroupBox("Connect Protocol", this);
+  protocol->setObjectName("rgProtocol");
+  auto* protocolLayout = new QHBoxLayout(protocol);
+  rbOci = new QRadioButton(kOciConnect, protocol);
+  rbTcpIp = new QRadioButton(kTcpIpConnect, protocol);
+  protocolLayout->addWidget(rbOci);
+  protocolLayout->addWidget(rbTcpIp);
+  auto* group = new QButtonGroup(this);
+  group->addButton(rbOci);
+  group->addButton(rbTcpIp);
+  rbOci->setChecked(true);
+  protocol->setToolTip("\"OCI Connect\" need Oracle client.\n\"TCP/IP Connect\" not need.");
+  form->addRow(protocol);
+  auto* hint = new QLabel("\"OCI Connect\" need Oracle client.\n\"TCP/IP Connect\" not need.", this);
+  hint->setEnabled(false);
+  form->addRow(hint);
+
+  edtServer = new QLineEdit("127.0.0.1", this);
+  edtServer->setObjectName("edtServer");
+  edtServer->setToolTip("Server hostname or IP");
+  lblServer_ = new QLabel("Server", this);
+  form->addRow(lblServer_, edtServer);
+  edtPort = new QLineEdit("1521", this);
+  edtPort->setObjectName("edtPort");
+  edtPort->setValidator(new QIntValidator(1, 65535, edtPort));
+  lblPort_ = new QLabel("Port", this);
+  form->addRow(lblPort_, edtPort);
+
+  auto* databaseRow = new QWidget(this);
+  auto* databaseLayout = new QHBoxLayout(databaseRow);
+  databaseLayout->setContentsMargins(0, 0, 0, 0);
+  cbbAliases = new QComboBox(databaseRow);
+  cbbAliases->setObjectName("cbbAliases");
+  cbbAliases->setEditable(true);
+  edtDatabase = new QLineEdit(databaseRow);
+  edtDatabase->setObjectName("edtDatabase");
+  edtDatabase->setToolTip("SID");
+  databaseLayout->addWidget(cbbAliases);
+  databaseLayout->addWidget(edtDatabase);
+  form->addRow("Database", databaseRow);
+
+  edtUsername = new QLineEdit(this);
+  edtUsername->setObjectName("edtUsername");
+  form->addRow("Username", edtUsername);
+  edtPassword = new QLineEdit(this);
+  edtPassword->setObjectName("edtPassword");
+  edtPassword->setEchoMode(QLineEdit::Password);
+  form->addRow("Password", edtPassword);
+  chkSavePassword = new QCheckBox("Save Password", this);
+  chkSavePassword->setObjectName("chkSavePassword");
+  form->addRow(chkSavePassword);
+  cbbConnectAs = new QComboBox(this);
+  cbbConnectAs->setObjectName("cbbConnectAs");
+  cbbConnectAs->addItems({"Normal", "SYSDBA", "SYSOPER"});
+  form->addRow("Connect as", cbbConnectAs);
+  chkUseUnicode = new QCheckBox("Use Unicode", this);
+  chkUseUnicode->setObjectName("chkUseUnicode");
+  chkUseUnicode->setChecked(true);
+  form->addRow(chkUseUnicode);
+
+  auto* buttons = new QHBoxLayout();
+  lblConnect = new QLabel("Not Connected", this);
+  lblConnect->setObjectName("lblConnect");
+  buttons->addWidget(lblConnect, 1);
+  btnConnect = new QPushButton("Connect", this);
+  btnConnect->setObjectName("btnConnect");
+  btnConnect->setDefault(true);
+  btnHelp = new QPushButton("Help", this);
+  btnHelp->setObjectName("btnHelp");
+  buttons->addWidget(btnConnect);
+  buttons->addWidget(btnHelp);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+
+  connect(rbOci, &QRadioButton::toggled, this, [this] { ProtocolChanged(); });
+  ProtocolChanged();
+  resize(394, 364);
+}
+
+std::string TOracleLogonForm::Protocol() const {
+  if (rbOci->isChecked()) return kOciConnect;
+  if (rbTcpIp->isChecked()) return kTcpIpConnect;
+  return "";
+}
+
+void TOracleLogonForm::SetProtocol(const std::string& text) {
+  if (text == kOciConnect) {
+    rbOci->setChecked(true);
+  } else if (text == kTcpIpConnect) {
+    rbTcpIp->setChecked(true);
+  }
+  ProtocolChanged();
+}
+
+void TOracleLogonForm::ProtocolChanged() {
+  bool tcp = rbTcpIp->isChecked();
+  for (QWidget* w : {static_cast<QWidget*>(edtServer), static_cast<QWidget*>(edtPort),
+                     static_cast<QWidget*>(lblServer_), static_cast<QWidget*>(lblPort_),
+                     static_cast<QWidget*>(edtDatabase)}) {
+    w->setVisible(tcp);
+  }
+  cbbAliases->setVisible(!tcp);
+  if (!tcp) FillAliases();
+}
+
+void TOracleLogonForm::FillAliases() {
+  QString text = cbbAliases->currentText();
+  TStringList aliases;
+  GetTnsAliases(aliases);
+  cbbAliases->clear();
+  for (const auto& alias : aliases) cbbAliases->addItem(Q(alias));
+  cbbAliases->setCurrentText(text);
+}
+
+void TOracleLogonForm::InitForConnection() {
+  FillAliases();
+  InitRecentDatabases();
+  update();
+}
+
+bool TOracleLogonForm::ValidateInput() {
+  if (edtUsername->text().isEmpty()) return Fail(edtUsername, "Please input Username");
+  if (edtPassword->text().isEmpty()) return Fail(edtPassword, "Please input Password");
+  if (Protocol() == kTcpIpConnect) {
+    if (edtServer->text().isEmpty()) return Fail(edtServer, "Please input Server IP");
+    if (edtPort->text().isEmpty()) return Fail(edtPort, "Please input Port");
+    if (edtDatabase->text().isEmpty()) return Fail(edtDatabase, "Please input Database");
+  } else if (cbbAliases->currentText().isEmpty()) {
+    return Fail(cbbAliases, "Please select or input Database");
+  }
+  return true;
+}
+
+std::string TOracleLogonForm::GetFailureHint() const {
+  if (Protocol() == kOciConnect && GetOracleHome().empty()) {
+    return "\r\nCan not connect with protocol \"OCI Connect\", please try with protocol "
+           "\"TCP/IP Connect\".";
+  }
+  return "";
+}
+
+void TOracleLogonForm::LoadFromOption(TDBLogonOption& base) {
+  TOracleDBLogonOption& option = AsOracle(base);
+  edtUsername->setText(Q(option.Username));
+  SetProtocol(option.Protocol);
+  edtServer->setText(Q(option.Server));
+  int port = 0;
+  edtPort->setText(QString::number(TryStrToInt(option.Port, &port) ? port : 1521));
+  edtPassword->setText(Q(option.Password));
+  chkSavePassword->setChecked(option.SavePassword);
+  if (option.Protocol != kOciConnect) {
+    edtDatabase->setText(Q(option.Database));
+  } else {
+    int index = cbbAliases->findText(Q(option.Database), Qt::MatchFixedString);
+    cbbAliases->setCurrentIndex(index);
+    if (index < 0) cbbAliases->setEditText("");
+  }
+  cbbConnectAs->setCurrentIndex(cbbConnectAs->findText(Q(option.Mode), Qt::MatchFixedString));
+  chkUseUnicode->setChecked(ReadFlagText(option.UseUnicode));
+}
+
+void TOracleLogonForm::SaveToOption(TDBLogonOption& base) {
+  TOracleDBLogonOption& option = AsOracle(base);
+  option.Username = S(edtUsername->text());
+  option.Password = S(edtPassword->text());
+  option.SavePassword = chkSavePassword->isChecked();
+  option.Protocol = Protocol();
+  option.Server = S(edtServer->text());
+  option.Port = S(edtPort->text());
+  option.Database = option.Protocol != kOciConnect ? S(edtDatabase->text())
+                                                   : S(cbbAliases->currentText());
+  option.Mode = cbbConnectAs->currentIndex() >= 0 ? S(cbbConnectAs->currentText()) : "";
+  option.UseUnicode = chkUseUnicode->isChecked() ? "True" : "False";
+}
+
+}  // namespace corvane

@@ -1,0 +1,61 @@
+// The Oracle logon dialog: "TCP/IP Connect" with host, port and service name
+// or SID, or "OCI Connect" with a net service alias of the installed client's
+// tnsnames.ora; user, password, connect mode and Unicode switch.
+#pragma once
+
+#include "ui/DBLogonDialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace corvane {
+
+class TOracleLogonForm : public TDBLogonDialog {
+  Q_OBJECT
+ public:
+  explicit TOracleLogonForm(QWidget* parent = nullptr);
+  std::string ClassName() const override { return "TOracleLogonForm"; }
+
+  void InitForConnection() override;
+  bool ValidateInput() override;
+  // With "OCI Connect" and no Oracle client: CR LF and the advice to use
+  // "TCP/IP Connect"; otherwise "".
+  std::string GetFailureHint() const override;
+  void LoadFromOption(TDBLogonOption& option) override;
+  void SaveToOption(TDBLogonOption& option) override;
+
+  // The selected protocol item ("OCI Connect" or "TCP/IP Connect").
+  std::string Protocol() const;
+  // Selects the protocol item equal to text (none when it is neither) and
+  // shows the controls of that protocol.
+  void SetProtocol(const std::string& text);
+
+  QRadioButton* rbOci = nullptr;
+  QRadioButton* rbTcpIp = nullptr;
+  QLineEdit* edtServer = nullptr;
+  QLineEdit* edtPort = nullptr;
+  QComboBox* cbbAliases = nullptr;
+  QLineEdit* edtDatabase = nullptr;
+  QLineEdit* edtUsername = nullptr;
+  QLineEdit* edtPassword = nullptr;
+  QCheckBox* chkSavePassword = nullptr;
+  QComboBox* cbbConnectAs = nullptr;
+  QCheckBox* chkUseUnicode = nullptr;
+  QPushButton* btnConnect = nullptr;
+  QPushButton* btnHelp = nullptr;
+  QLabel* lblConnect = nullptr;
+  QComboBox* RecentDatabases() const { return cbbRecentDatabases; }
+
+ private:
+  void ProtocolChanged();
+  void FillAliases();
+
+  QLabel* lblServer_ = nullptr;
+  QLabel* lblPort_ = nullptr;
+};
+
+}  // namespace corvane

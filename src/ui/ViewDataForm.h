@@ -1,0 +1,45 @@
+// "View Data": the rows of one SELECT statement in a grid, fetched 50 at a
+// time, with the record count when the database can give one. Modal.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QPushButton;
+
+namespace corvane {
+
+class TDBObjectFactory;
+class TPanDBGrid;
+class TQuery;
+class TTextViewerForm;
+
+class TViewDataForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TViewDataForm(QWidget* parent = nullptr);
+  ~TViewDataForm() override;
+
+  void BindFactory(TDBObjectFactory* factory);
+  // Opens the statement (an error reaches the caller), shows the count label
+  // and the rows; modal unless `modal` is false (then the window is only
+  // shown). The query is closed when the modal run ends.
+  void ShowQuery(const std::string& selectSql, bool modal = true);
+  std::string CountText() const;
+
+  TPanDBGrid* grid = nullptr;
+  QLabel* lblCount = nullptr;
+  QPushButton* btnClose = nullptr;
+
+ protected:
+  void done(int result) override;
+
+ private:
+  TDBObjectFactory* factory_ = nullptr;
+  std::unique_ptr<TQuery> query_;
+  TTextViewerForm* textViewer_ = nullptr;
+};
+
+}  // namespace corvane

@@ -31,6 +31,14 @@ class EDatabaseError : public ECorvaneError {
   int code_;
 };
 
+// The destination lost the rows of a transaction: its commit failed, or the
+// database rolled it back by itself after an error. The rows written since
+// the last commit are not stored, so this fails the item, not one row.
+class ETransactionError : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
 // A file that cannot be read, written or parsed (session files, INI, logs).
 class EFileError : public ECorvaneError {
  public:

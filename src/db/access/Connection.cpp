@@ -62,6 +62,12 @@ void TConnection::Rollback() {
   Impl().Rollback();
 }
 
+bool TConnection::CheckTransaction() {
+  if (!in_transaction_ || !impl_) return false;
+  if (!impl_->TransactionOpen()) in_transaction_ = false;
+  return in_transaction_;
+}
+
 std::unique_ptr<TQuery> TConnection::CreateQuery() { return std::make_unique<TQuery>(*this); }
 
 int64_t TConnection::ExecSql(std::string_view sql) {

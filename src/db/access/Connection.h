@@ -63,6 +63,11 @@ class TConnection {
   void Commit();
   void Rollback();
   bool InTransaction() const { return in_transaction_; }
+  // Asks the database whether the transaction this connection started is
+  // still open. When the database has ended it by itself (see
+  // IConnectionImpl::TransactionOpen) the connection stops counting it as
+  // active and answers false; without a transaction it answers false.
+  bool CheckTransaction();
 
   // A query on this connection, owned by the caller.
   std::unique_ptr<TQuery> CreateQuery();

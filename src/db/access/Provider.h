@@ -81,6 +81,11 @@ class IConnectionImpl {
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
+  // Whether the database still holds the transaction StartTransaction began.
+  // Some engines end it by themselves after certain errors (SQLite rolls back
+  // on a full disk, an I/O error, a RAISE(ROLLBACK) or a refused commit).
+  // Providers that cannot tell answer true.
+  virtual bool TransactionOpen() { return true; }
 
   virtual std::unique_ptr<IStatementImpl> CreateStatement() = 0;
   // One metadata kind (Metadata.h), filtered by the restrictions.

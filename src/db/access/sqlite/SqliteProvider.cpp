@@ -249,6 +249,7 @@ class TSqliteConnectionImpl final : public IConnectionImpl {
     if (sqlite3_get_autocommit(db_.get())) return;
     db_.Exec("ROLLBACK");
   }
+  bool TransactionOpen() override { return db_ && !sqlite3_get_autocommit(db_.get()); }
 
   std::unique_ptr<IStatementImpl> CreateStatement() override {
     return std::make_unique<TSqliteStatementImpl>(db_, unicode_);

@@ -1,0 +1,30 @@
+// TDBWriter.
+#include "dataflow/DBWriter.h"
+
+#include "app/Errors.h"
+#include "schema/TableStruct.h"
+
+namespace corvane {
+
+TDBWriter::TDBWriter() : sql_creator_(std::make_unique<TSqlCreator>()) {}
+TDBWriter::~TDBWriter() = default;
+
+void TDBWriter::SetTableStruct(TTableStruct* structure) {
+  struct_ = structure;
+  sql_creator_->SetTableStruct(structure);
+}
+
+TTableStruct& TDBWriter::Struct() const {
+  if (!struct_) throw ECorvaneError(ClassName() + ": no table structure is set");
+  return *struct_;
+}
+
+const TStringList& TDBWriter::FieldNames() const { return Struct().SelectedFields; }
+
+std::string TDBWriter::TargetDescription() const { return "To Table: " + sql_creator_->QualifiedTableName(); }
+
+bool TDBWriter::NeedsSourceSample() const { return Struct().HasAutoDetectFormats(); }
+
+void TDBWriter::ReadSourceSample(const TSampleRows& samples) { Struct().ReadSourceSample(samples); }
+
+}  // namespace corvane

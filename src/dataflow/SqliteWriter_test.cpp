@@ -1,0 +1,487 @@
+// The SQLite writer on real database files: what each kind of value is stored
+// as, how rows are grouped into transactions, and what happens to the rows
+// when a statement, a commit or the whole transaction fails.
+#include "dataflow/SqliteWriter.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Errors.h"
+#include "app/Log.h"
+#include "app/RttiUtil.h"
+#include "dataflow/ConvertClassInit.h"
+#include "db/access/Connection.h"
+#include "db/access/Query.h"
+#include "schema/SqliteDBHelper.h"
+#include "schema/TableStruct.h"
+#include "testing/TempDir.h"
+
+namespace corvane {
+namespace {
+
+// Every SQLite connection the process opens gets a commit hook that counts
+// its commits and can refuse chosen ones (a refused commit turns into a
+// rollback, as a failing commit does).
+struct CommitWatch {
+  int commits = 0;
+  std::function<bool(int)> refuse;  // by 1-based commit number
+};
+CommitWatch* g_watch = nullptr;
+
+int OnCommit(void*) {
+  if (!g_watch) return 0;
+  int n = ++g_watch->commits;
+  return g_watch->refuse && g_watch->refuse(n) ? 1 : 0;
+}
+
+int InstallCommitHook(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
+  sqlite3_commit_hook(db, OnCommit, nullptr);
+  return SQLITE_OK;
+}
+
+class SqliteWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TRttiUtil::RegisterClass<TSqliteDBHelper>(QualifiedClassName("SqliteDBHelper"));
+    RegisterSqliteConvertClasses();
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(InstallCommitHook));
+    g_watch = &watch_;
+    connection_ = std::make_unique<TConnection>("SQLite");
+    connection_->SetDatabase(dir_.File("dest.db"));
+    connection_->SetProviderOption("ForceCreateDatabase", "True");
+    connection_->Connect();
+    structure_.SetDBType("Sqlite");
+  }
+  void TearDown() override {
+    g_watch = nullptr;
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(InstallCommitHook));
+  }
+
+  // Creates table T with the given columns (name, declared type, field type)
+  // and points the structure at it.
+  void Table(const std::vector<std::tuple<std::string, std::string, TFieldType>>& columns,
+             const std::string& loadType = "Append", const std::string& extra = "") {
+    std::string ddl = "create table T (";
+    structure_.Clear();
+    structure_.TableName = "T";
+    structure_.LoadType = loadType;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const auto& [name, declared, type] = columns[i];
+      ddl += (i ? ", " : "") + name + " " + declared;
+      structure_.SelectedFields.Add(name);
+      structure_.FieldDataTypes.Set(name, type);
+    }
+    connection_->ExecSql(ddl + extra + ")");
+  }
+
+  std::unique_ptr<TSqliteWriter> NewWriter() {
+    auto writer = CastTo<TSqliteWriter>(TRttiUtil::CreateObject("USqliteWriter.TSqliteWriter"), "TSqliteWriter");
+    writer->SetConnection(connection_.get());
+    writer->SetTableStruct(&structure_);
+    watch_.commits = 0;  // count from here: creating the table committed too
+    return writer;
+  }
+
+  // Writes rows (nullopt: a NULL from the source); returns the error text of
+  // each row ("" when it was written).
+  std::vector<std::string> WriteRows(TUniDBWriter& writer,
+                                     const std::vector<std::vector<std::optional<std::string>>>& rows) {
+    std::vector<std::string> errors;
+    for (const auto& row : rows) {
+      std::string error;
+      try {
+        writer.BeginRow();
+        for (size_t i = 0; i < row.size(); ++i) {
+          if (row[i]) writer.SetValue(static_cast<int>(i), *row[i]);
+          else writer.SetNull(static_cast<int>(i));
+        }
+        writer.Write();
+      } catch (const ETransactionError&) {
+        throw;
+      } catch (const ECorvaneError& e) {
+        error = e.what();
+      }
+      errors.push_back(error);
+    }
+    return errors;
+  }
+
+  // "typeof:value" of every cell of column `column` of T, in rowid order.
+  std::vector<std::string> Column(const std::string& column) {
+    TConnection reader("SQLite");
+    reader.SetDatabase(dir_.File("dest.db"));
+    reader.Connect();
+    TQuery q(reader);
+    q.SetSql("select typeof(" + column + "), quote(" + column + ") from T order by rowid");
+    std::vector<std::string> out;
+    for (q.Open(); !q.Eof(); q.Next()) out.push_back(q.AsString(0) + ":" + q.AsString(1));
+    return out;
+  }
+
+  int64_t CountRows() {
+    TConnection reader("SQLite");
+    reader.SetDatabase(dir_.File("dest.db"));
+    reader.Connect();
+    TQuery q(reader);
+    q.SetSql("select count(*) from T");
+    q.Open();
+    return q.AsInt64(0);
+  }
+
+  testing::TempDir dir_;
+  CommitWatch watch_;
+  std::unique_ptr<TConnection> connection_;
+  TTableStruct structure_;
+};
+
+TEST_F(SqliteWriterTest, CreatedByComposedNameAndDescribed) {
+  Table({{"ID", "integer", ftLargeint}});
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  EXPECT_EQ(writer->ClassName(), "TSqliteWriter");
+  EXPECT_EQ(writer->Describe(), "DataWriter class TSqliteWriter\r\n Desc: To Table: [T]");
+  EXPECT_FALSE(writer->NeedsSourceTableStruct());
+  EXPECT_FALSE(writer->NeedsSourceSample());
+  structure_.FieldFormats.SetValue("ID", "Auto Detect");
+  EXPECT_TRUE(writer->NeedsSourceSample());
+}
+
+TEST_F(SqliteWriterTest, CommitsEveryThousandRowsAndAtTheEnd) {
+  Table({{"ID", "integer", ftLargeint}, {"NAME", "varchar(20)", ftString}});
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  std::vector<int> commitsAfterRow;
+  for (int n = 1; n <= 2500; ++n) {
+    int before = watch_.commits;
+    writer->BeginRow();
+    writer->SetValue(0, std::to_string(n));
+    writer->SetValue(1, "row " + std::to_string(n));
+    writer->Write();
+    if (watch_.commits != before) commitsAfterRow.push_back(n);
+  }
+  EXPECT_EQ(commitsAfterRow, (std::vector<int>{1000, 2000}));
+  EXPECT_EQ(writer->CommittedRowCount(), 2000);
+  EXPECT_EQ(writer->Executor()->UncommittedRows(), 500);
+  writer->AfterWork();
+  EXPECT_EQ(watch_.commits, 3) << "three transactions in all";
+  EXPECT_EQ(writer->CommittedRowCount(), 2500);
+  EXPECT_EQ(CountRows(), 2500);
+}
+
+TEST_F(SqliteWriterTest, NullMarkersAndNullAgainstEmptyText) {
+  Table({{"S", "varchar(20)", ftString}, {"N", "integer", ftInteger}});
+  structure_.FieldNullIfs.SetValue("N", "none");
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  struct Case {
+    const char* name;
+    std::optional<std::string> text, number;
+    const char* storedText;
+    const char* storedNumber;
+  } cases[] = {
+      {"source NULL", std::nullopt, std::nullopt, "null:NULL", "null:NULL"},
+      {"empty text is not NULL", "", "", "text:''", "null:NULL"},
+      {"marker (null)", "(null)", "(null)", "null:NULL", "null:NULL"},
+      {"marker null", "null", "null", "null:NULL", "null:NULL"},
+      {"upper-case NULL is a text", "NULL", "7", "text:'NULL'", "integer:7"},
+      {"null-if text, any case", "x", "NONE", "text:'x'", "null:NULL"},
+      {"blank number", " ", " - ", "text:' '", "null:NULL"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> errors = WriteRows(*writer, {{c.text, c.number}});
+    EXPECT_EQ(errors[0], "") << c.name;
+  }
+  writer->AfterWork();
+  std::vector<std::string> s = Column("S"), n = Column("N");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(s[i], cases[i].storedText) << cases[i].name;
+    EXPECT_EQ(n[i], cases[i].storedNumber) << cases[i].name;
+  }
+}
+
+TEST_F(SqliteWriterTest, NumbersArriveExactly) {
+  // Columns without a declared type keep what is bound, so the table shows
+  // the bound value itself (a typed SQLite column converts by its affinity).
+  Table({{"I", "", ftInteger}, {"L", "", ftLargeint}, {"F", "", ftBCD}, {"R", "", ftFloat}});
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  struct Case {
+    const char* name;
+    const char *i, *l, *f, *r;
+    const char *si, *sl, *sf, *sr;
+  } cases[] = {
+      {"beyond a double's 53 bits", "9007199254740993", "9007199254740993", "9007199254740993",
+       "9007199254740993", "integer:9007199254740993", "integer:9007199254740993", "integer:9007199254740993",
+       "integer:9007199254740993"},
+      {"ten digits bind as integers", "1234567890", "-1234567890", "1234567890", "1234567890",
+       "integer:1234567890", "integer:-1234567890", "integer:1234567890", "integer:1234567890"},
+      {"in parentheses and grouped", "(42)", " 42 ", "(1,234)", "1,234.5", "integer:42", "integer:42",
+       "integer:1234", "real:1234.5"},
+      {"decimals a double holds", "1", "2", "0.1", "12345678901234.5", "integer:1", "integer:2", "real:0.1",
+       "real:12345678901234.5"},
+      {"more digits than a double holds", "99999999999999999999", "-99999999999999999999",
+       "3.14159265358979323846", "123456789012345.5", "text:'99999999999999999999'",
+       "text:'-99999999999999999999'", "text:'3.14159265358979323846'", "text:'123456789012345.5'"},
+      {"out of a double's range", "0", "0", "1.5e400", "-1e-400", "integer:0", "integer:0", "text:'1.5e400'",
+       "text:'-1e-400'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WriteRows(*writer, {{c.i, c.l, c.f, c.r}})[0], "") << c.name;
+  }
+  writer->AfterWork();
+  std::vector<std::string> i = Column("I"), l = Column("L"), f = Column("F"), r = Column("R");
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    EXPECT_EQ(i[k], cases[k].si) << cases[k].name;
+    EXPECT_EQ(l[k], cases[k].sl) << cases[k].name;
+    EXPECT_EQ(f[k], cases[k].sf) << cases[k].name;
+    EXPECT_EQ(r[k], cases[k].sr) << cases[k].name;
+  }
+}
+
+TEST_F(SqliteWriterTest, ValuesThatAreNotNumbersOrBooleansRejectTheRow) {
+  Table({{"I", "integer", ftInteger}, {"B", "boolean", ftBoolean}});
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  struct Case {
+    const char* name;
+    const char *i, *b;
+    const char* error;  // "" when stored
+    const char* stored;
+  } cases[] = {
+      {"N/A is NULL", "1", "N/A", "", "null:NULL"},
+      {"empty is NULL", "2", "", "", "null:NULL"},
+      {"one is true", "3", "1", "", "integer:1"},
+      {"yes is true", "4", "yes", "", "integer:1"},
+      {"FALSE is false", "5", "FALSE", "", "integer:0"},
+      {"a non-zero number is true", "6", "-2", "", "integer:1"},
+      {"other text is refused", "7", "maybe", "TOneByOneExecutor.SetValue B\r\n'maybe' is not a valid boolean value",
+       nullptr},
+      {"a decimal in an integer column is refused", "8.5", "1",
+       "TOneByOneExecutor.SetValue I\r\n'8.5' is not a valid integer value", nullptr},
+      {"text in an integer column is refused", "abc", "1",
+       "TOneByOneExecutor.SetValue I\r\n'abc' is not a valid integer value", nullptr},
+  };
+  std::vector<std::string> stored;
+  for (const Case& c : cases) {
+    EXPECT_EQ(WriteRows(*writer, {{c.i, c.b}})[0], c.error) << c.name;
+    if (c.stored) stored.push_back(c.stored);
+  }
+  writer->AfterWork();
+  EXPECT_EQ(Column("B"), stored);
+}
+
+TEST_F(SqliteWriterTest, DatesAndTexts) {
+  Table({{"D", "datetime", ftDateTime}, {"S", "text", ftMemo}, {"X", "blob", ftBlob}});
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  WriteRows(*writer, {{" 2024-03-05 10:11:12 ", "O'Brien\r\nline", std::string("\x00\xFF", 2)},
+                      {"1900-01-01", "", ""},
+                      {"N/A", "(null)", "null"}});
+  writer->AfterWork();
+  EXPECT_EQ(Column("D"), (std::vector<std::string>{"text:'2024-03-05 10:11:12'", "null:NULL", "null:NULL"}));
+  EXPECT_EQ(Column("S"), (std::vector<std::string>{"text:'O''Brien\r\nline'", "text:''", "null:NULL"}));
+  EXPECT_EQ(Column("X"), (std::vector<std::string>{"blob:X'00FF'", "blob:X''", "null:NULL"}));
+}
+
+TEST_F(SqliteWriterTest, LoadTypesAndTheirStatements) {
+  Table({{"ID", "integer primary key", ftLargeint}, {"NAME", "varchar(20)", ftString}});
+  connection_->ExecSql("insert into T values (1, 'one'), (2, 'two')");
+  struct Case {
+    const char* loadType;
+    const char* key;
+    std::vector<std::string> names;  // after writing (2, 'TWO') and (3, 'three')
+  } cases[] = {
+      {"Append", "", {}},  // the key clash of row 2 is a row error
+      {"REPLACE", "", {"'TWO'", "'three'"}},
+      {"update", "id", {"'one'", "'TWO'"}},
+      {"Upsert", "ID", {"'one'", "'TWO'", "'three'"}},
+  };
+  for (const Case& c : cases) {
+    connection_->ExecSql("delete from T");
+    connection_->ExecSql("insert into T values (1, 'one'), (2, 'two')");
+    structure_.LoadType = c.loadType;
+    structure_.UpdateKey = c.key;
+    std::unique_ptr<TSqliteWriter> writer = NewWriter();
+    writer->BeforeWork();
+    std::vector<std::string> errors = WriteRows(*writer, {{"2", "TWO"}, {"3", "three"}});
+    writer->AfterWork();
+    std::vector<std::string> names;
+    for (const std::string& v : Column("NAME")) names.push_back(v.substr(v.find(':') + 1));
+    if (std::string(c.loadType) == "Append") {
+      EXPECT_NE(errors[0], "") << "append keeps the existing row 2";
+      EXPECT_EQ(names, (std::vector<std::string>{"'one'", "'two'", "'three'"}));
+    } else {
+      EXPECT_EQ(names, c.names) << c.loadType;
+    }
+  }
+}
+
+TEST_F(SqliteWriterTest, UpdateOrUpsertWithoutAKeyWritesNothing) {
+  Table({{"ID", "integer", ftLargeint}, {"NAME", "varchar(20)", ftString}});
+  connection_->ExecSql("insert into T values (1, 'one')");
+  for (const char* loadType : {"Update", "Upsert"}) {
+    for (const char* key : {"", "NAME2"}) {
+      structure_.LoadType = loadType;
+      structure_.UpdateKey = key;
+      std::unique_ptr<TSqliteWriter> writer = NewWriter();
+      std::string error;
+      try {
+        writer->BeforeWork();
+      } catch (const EConfigError& e) {
+        error = e.what();
+      }
+      EXPECT_EQ(error, *key ? "The update key \"NAME2\" is not a column of table [T]."
+                            : "No update key is set for table [T].")
+          << loadType;
+      EXPECT_FALSE(connection_->InTransaction());
+    }
+  }
+  EXPECT_EQ(Column("NAME"), (std::vector<std::string>{"text:'one'"}));
+}
+
+TEST_F(SqliteWriterTest, ReplaceKeepsTheRowsWhenTheStatementCannotBePrepared) {
+  Table({{"ID", "integer", ftLargeint}}, "Replace");
+  connection_->ExecSql("insert into T values (1), (2)");
+  structure_.SelectedFields.Add("MISSING");
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  std::string error;
+  try {
+    writer->BeforeWork();
+  } catch (const EDatabaseError& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error,
+            "insert into [T] ([ID],[MISSING]) \r\n  values (:p_ID_0,:p_MISSING_0) \r\n\r\n"
+            "table T has no column named MISSING");
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_EQ(CountRows(), 2);
+
+  structure_.SelectedFields.Delete(1);
+  writer->BeforeWork();  // truncate fails on SQLite; the delete empties the table
+  WriteRows(*writer, {{"7"}});
+  writer->AfterWork();
+  EXPECT_EQ(Column("ID"), (std::vector<std::string>{"integer:7"}));
+}
+
+TEST_F(SqliteWriterTest, NoColumnsIsAnError) {
+  Table({{"ID", "integer", ftLargeint}});
+  structure_.SelectedFields.Clear();
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  try {
+    writer->BeforeWork();
+    FAIL() << "no error";
+  } catch (const ECorvaneError& e) {
+    EXPECT_STREQ(e.what(), "FieldNames is not init.");
+  }
+}
+
+TEST_F(SqliteWriterTest, RowErrorsStayInTheTransactionAndCountTheRowCounter) {
+  Table({{"ID", "integer not null", ftLargeint}});
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  std::vector<std::string> errors = WriteRows(*writer, {{"1"}, {std::nullopt}, {"3"}, {"4"}, {"5"}});
+  EXPECT_EQ(errors[1],
+            "insert into [T] ([ID]) \r\n  values (:p_ID_0) \r\n\r\nNOT NULL constraint failed: T.ID");
+  EXPECT_EQ(writer->RowCounter(), 4) << "the failed row does not advance the counter";
+  writer->AfterWork();
+  EXPECT_EQ(CountRows(), 4);
+  EXPECT_EQ(writer->CommittedRowCount(), 4);
+}
+
+TEST_F(SqliteWriterTest, RefusedCommitFailsTheItemAndCountsNoRowOfIt) {
+  Table({{"ID", "integer", ftLargeint}});
+  watch_.refuse = [](int n) { return n == 2; };
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  std::string error;
+  int written = 0;
+  try {
+    for (int n = 1; n <= 2500; ++n) {
+      WriteRows(*writer, {{std::to_string(n)}});
+      written = n;
+    }
+  } catch (const ETransactionError& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(written, 1999);
+  EXPECT_EQ(error.substr(0, error.find(':')), "Commit failed, the last 1000 rows written are not stored");
+  EXPECT_EQ(writer->CommittedRowCount(), 1000);
+  EXPECT_THROW(writer->Write(), ETransactionError) << "the item cannot go on";
+  EXPECT_THROW(writer->AfterWork(), ETransactionError);
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_EQ(CountRows(), 1000);
+}
+
+TEST_F(SqliteWriterTest, RefusedFinalCommit) {
+  Table({{"ID", "integer", ftLargeint}});
+  watch_.refuse = [](int) { return true; };
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  WriteRows(*writer, {{"1"}, {"2"}});
+  EXPECT_THROW(writer->AfterWork(), ETransactionError);
+  EXPECT_EQ(writer->CommittedRowCount(), 0);
+  EXPECT_FALSE(connection_->InTransaction());
+  watch_.refuse = nullptr;
+  EXPECT_EQ(CountRows(), 0);
+}
+
+TEST_F(SqliteWriterTest, TransactionRolledBackByTheDatabaseFailsTheItem) {
+  Table({{"ID", "integer", ftLargeint}});
+  connection_->ExecSql(
+      "create trigger boom before insert on T when new.ID = 1500 begin select raise(rollback, 'boom'); end");
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  std::string error;
+  try {
+    for (int n = 1; n <= 2000; ++n) WriteRows(*writer, {{std::to_string(n)}});
+  } catch (const ETransactionError& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error,
+            "The database rolled back the transaction, the last 499 rows written are not stored:\r\n"
+            "insert into [T] ([ID]) \r\n  values (:p_ID_0) \r\n\r\nboom");
+  EXPECT_EQ(writer->CommittedRowCount(), 1000);
+  EXPECT_THROW(writer->AfterWork(), ETransactionError);
+  EXPECT_EQ(CountRows(), 1000);
+}
+
+TEST_F(SqliteWriterTest, WriterReleasedWithoutAfterWorkRollsBack) {
+  Table({{"ID", "integer", ftLargeint}});
+  {
+    std::unique_ptr<TSqliteWriter> writer = NewWriter();
+    writer->BeforeWork();
+    WriteRows(*writer, {{"1"}, {"2"}});
+  }
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_EQ(CountRows(), 0);
+  EXPECT_EQ(watch_.commits, 0);
+}
+
+TEST_F(SqliteWriterTest, DateTraceIsLoggedForTheFirstRowsOnly) {
+  Table({{"ID", "integer not null", ftLargeint}, {"D", "date", ftDate}});
+  TMemoryLogAppender log(0, llError);
+  TLog::Global().AddAppender(&log);
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  for (int n = 0; n < 30; ++n) {
+    char day[32];
+    std::snprintf(day, sizeof day, " 2024-01-%02d", n + 1);
+    std::optional<std::string> id;
+    if (n != 5 && n != 26) id = std::to_string(n);  // rows 5 and 25 fail (the counter skips failures)
+    WriteRows(*writer, {{id, std::string(day)}});
+  }
+  writer->AfterWork();
+  TLog::Global().RemoveAppender(&log);
+  const std::string text = log.GetText();
+  EXPECT_NE(text.find("In TUniDBWriter.Write, All Date: D=>\"2024-01-06\"    \r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("2024-01-27"), std::string::npos) << "row 25 is not traced";
+}
+
+}  // namespace
+}  // namespace corvane

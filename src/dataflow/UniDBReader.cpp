@@ -1,0 +1,289 @@
+// TUniDBReader.
+#include "dataflow/UniDBReader.h"
+
+#include <cstdio>
+
+#include "app/Errors.h"
+#include "app/GlobalStores.h"
+#include "app/Log.h"
+#include "app/RttiUtil.h"
+#include "app/StrUtil.h"
+#include "db/access/Connection.h"
+#include "db/access/Query.h"
+#include "db/access/ScriptRunner.h"
+#include "schema/DBHelper.h"
+
+namespace corvane {
+
+namespace {
+
+void AppendPadded(std::string& out, int value, int width) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*d", width, value);
+  out += buf;
+}
+
+void AppendDate(std::string& out, const TDateTimeValue& v) {
+  AppendPadded(out, v.Year, 4);
+  out += '-';
+  AppendPadded(out, v.Month, 2);
+  out += '-';
+  AppendPadded(out, v.Day, 2);
+}
+
+void AppendTime(std::string& out, const TDateTimeValue& v) {
+  AppendPadded(out, v.Hour, 2);
+  out += ':';
+  AppendPadded(out, v.Minute, 2);
+  out += ':';
+  AppendPadded(out, v.Second, 2);
+}
+
+// "." and the fraction of the second: nine digits cut back to the last
+// non-zero one, but never fewer than three, so 50 ms is ".050".
+void AppendFraction(std::string& out, int nanosecond) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%09d", nanosecond < 0 ? 0 : nanosecond % 1000000000);
+  int len = 9;
+  while (len > 3 && buf[len - 1] == '0') --len;
+  out += '.';
+  out.append(buf, len);
+}
+
+// " hh:mm", with one "-" in front for a negative offset.
+void AppendOffset(std::string& out, const TDateTimeValue& v) {
+  bool negative = v.OffsetHour < 0 || v.OffsetMinute < 0;
+  out += ' ';
+  if (negative) out += '-';
+  AppendPadded(out, v.OffsetHour < 0 ? -v.OffsetHour : v.OffsetHour, 2);
+  out += ':';
+  AppendPadded(out, v.OffsetMinute < 0 ? -v.OffsetMinute : v.OffsetMinute, 2);
+}
+
+void AppendHex(std::string& out, std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  out.reserve(out.size() + bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+}
+
+bool IsFixedDateType(TFieldType type) {
+  return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp ||
+         type == ftTimeStampOffset;
+}
+
+}  // namespace
+
+int ReaderFetchRows(int readBuffer) {
+  return readBuffer <= 0 || readBuffer > 65535 ? kDefaultFetchRows : readBuffer;
+}
+
+void FieldValueText(const TCell& cell, TFieldType type, bool fixedDateTime, std::string& out) {
+  out.clear();
+  if (cell.IsNull()) return;
+  if (type == ftBytes || type == ftVarBytes) {
+    if (cell.Kind() == TValueKind::Blob || cell.Kind() == TValueKind::Text) {
+      AppendHex(out, cell.Bytes());
+      return;
+    }
+  } else if (fixedDateTime && IsFixedDateType(type)) {
+    TDateTimeValue v;
+    bool have = false;
+    if (cell.Kind() == TValueKind::DateTime) {
+      v = cell.DateTime();
+      have = true;
+    } else if (cell.Kind() == TValueKind::Text) {
+      have = TryParseDateTime(cell.Bytes(), &v);
+    }
+    if (have) {
+      switch (type) {
+        case ftDate: AppendDate(out, v); break;
+        case ftTime: AppendTime(out, v); break;
+        case ftDateTime:
+          AppendDate(out, v);
+          out += ' ';
+          AppendTime(out, v);
+          break;
+        default:
+          AppendDate(out, v);
+          out += ' ';
+          AppendTime(out, v);
+          AppendFraction(out, v.Nanosecond);
+          if (type == ftTimeStampOffset) AppendOffset(out, v);
+          break;
+      }
+      return;
+    }
+  }
+  // Numbers are formatted into a buffer kept between calls; texts are read
+  // where the cell holds them.
+  thread_local std::string scratch;
+  out.assign(cell.ToText(scratch));
+}
+
+TUniDBReader::TUniDBReader() : query_(std::make_unique<TQuery>()), script_(std::make_unique<TScriptRunner>()) {
+  query_->SetFetchSize(kDefaultFetchRows);
+  script_->SetDataSet(query_.get());
+  script_->OnError = [](const TScriptError& e) {
+    TLog::Global().Debug("Script Error: " + e.Statement.Text + "\r\n" + e.Message);
+    TLog::GetLogger("cmdline").Error("Run sql error: " + e.Statement.Text + "\r\n" + e.Message);
+    return TScriptErrorAction::Fail;
+  };
+}
+
+TUniDBReader::~TUniDBReader() = default;
+
+void TUniDBReader::SetConnection(TConnection* connection) {
+  connection_ = connection;
+  query_->SetConnection(connection);
+  query_->SpecificOptions().SetValue("FetchAll", "False");
+  query_rec_count_ = true;
+  script_->SetConnection(connection);
+  helper_.reset();
+  if (connection) {
+    helper_ = CreateObjectAs<TDBHelper>(DBClassName(connection->ProviderName(), "DBHelper"), "TDBHelper");
+  }
+}
+
+void TUniDBReader::SetFetchRows(int rows) {
+  fetch_rows_ = rows;
+  query_->SetFetchSize(rows);
+}
+
+std::unique_ptr<TQuery> TUniDBReader::NewQuery() const {
+  auto query = std::make_unique<TQuery>();
+  query->SetConnection(connection_);
+  query->SetFetchSize(fetch_rows_);
+  query->SpecificOptions().SetValue("FetchAll", "False");
+  return query;
+}
+
+void TUniDBReader::FillFieldNames() {
+  if (!FieldNames.Empty() || !query_->Active()) return;
+  for (const TFieldDef& f : query_->Fields()) FieldNames.Add(f.Name);
+}
+
+void TUniDBReader::Open() {
+  TLog::Global().Debug("TUniDBReader.Open");
+  TLog::Global().Debug(Sql);
+  query_->Close();
+  // Every open starts from a new query, so nothing of an earlier statement
+  // (parameters, a prepared plan, an open cursor) carries over.
+  std::unique_ptr<TQuery> fresh = NewQuery();
+  script_->SetDataSet(fresh.get());
+  query_ = std::move(fresh);
+  const std::string lower = LowerCase(Sql);
+  bidirectional_ = lower.find("declare ") != std::string::npos;
+  query_rec_count_ = lower.find(" pivot") == std::string::npos && lower.find(" unpivot") == std::string::npos;
+  script_->SetSql(Sql);
+  script_->Execute();
+  texts_.assign(query_->FieldCount(), std::string());
+  FillFieldNames();
+  CalcRecordCount();
+  row_index_ = 1;
+}
+
+void TUniDBReader::OpenFirst(int n) {
+  if (SameText(SourceType, "Query")) {
+    Open();
+    return;
+  }
+  if (helper_) Sql = helper_->LimitRows(Sql, n);
+  TLog::Global().Debug("TUniDBReader.OpenFirst");
+  TLog::Global().Debug(Sql);
+  query_->Close();
+  bidirectional_ = false;
+  query_->SetSql(Sql);
+  try {
+    query_->Open();
+  } catch (const ECorvaneError& e) {
+    if (Trim(e.what()) == "Invalid expression") {
+      query_->Open();
+    } else {
+      // The sample read goes on with what it has; the full read reports
+      // the statement's error.
+      TLog::Global().Error("TUniDBReader.OpenFirst: " + std::string(e.what()));
+    }
+  }
+  texts_.assign(query_->Active() ? query_->FieldCount() : 0, std::string());
+  FillFieldNames();
+  CalcRecordCount();
+}
+
+void TUniDBReader::CalcRecordCount() {
+  bool canCount = query_rec_count_ && connection_ && helper_ && helper_->CanCountRecords(*connection_, Sql);
+  if (!canCount) {
+    CountQuery();
+    return;
+  }
+  try {
+    RecordCount = query_->RecordCount();
+  } catch (const std::exception&) {
+    CountQuery();
+  }
+}
+
+void TUniDBReader::CountQuery() {
+  const std::string sql = "select count(1) from (" + Sql + ") a";
+  try {
+    std::unique_ptr<TQuery> count = NewQuery();
+    count->SetSql(sql);
+    if (!count->Open() || count->Eof()) throw EDatabaseError("The count statement returned no row");
+    RecordCount = count->AsInt64(0);
+  } catch (const std::exception& e) {
+    TLog::Global().Debug("count query error: " + sql + "\r\n" + e.what());
+    RecordCount = -1;
+  }
+}
+
+void TUniDBReader::Close() {
+  FieldNames.Clear();
+  query_->Close();
+  RecordCount = 0;
+}
+
+void TUniDBReader::GotoIndex(int64_t i) {
+  TLog::Global().Debug("TUniDBReader.GotoIndex, param index: " + std::to_string(i) +
+                       ", self index: " + std::to_string(row_index_) +
+                       ", RecNo: " + std::to_string(query_ ? query_->RecNo() : 0));
+  if (i == 1 && i != row_index_) {
+    if (!query_) throw ECorvaneError("Query is nil");
+    if (!query_->Active()) throw ECorvaneError("Query is not active");
+    if (query_->Eof()) throw ECorvaneError("Query is end");
+  }
+  while (row_index_ < i) Next();
+}
+
+bool TUniDBReader::HasNext() { return !query_->Eof(); }
+
+void TUniDBReader::Next() {
+  ++row_index_;
+  query_->Next();
+}
+
+void TUniDBReader::CheckColumn(int i) const {
+  if (!query_->Active() || i < 0 || i >= query_->FieldCount()) {
+    throw ECorvaneError("Column index out of range: " + std::to_string(i));
+  }
+}
+
+std::string TUniDBReader::ColumnName(int i) {
+  CheckColumn(i);
+  return query_->Field(i).Name;
+}
+
+const std::string& TUniDBReader::Value(int i) {
+  CheckColumn(i);
+  std::string& out = texts_[i];
+  FieldValueText(query_->Value(i), query_->Field(i).DataType, FixedDateTimeText, out);
+  return out;
+}
+
+bool TUniDBReader::IsNull(int i) {
+  CheckColumn(i);
+  return query_->IsNull(i);
+}
+
+}  // namespace corvane

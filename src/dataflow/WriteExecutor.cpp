@@ -1,0 +1,417 @@
+// TDBWriteExecutor and TOneByOneExecutor.
+#include "dataflow/WriteExecutor.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "app/Errors.h"
+#include "app/Log.h"
+#include "app/RttiUtil.h"
+#include "app/StrUtil.h"
+#include "dataflow/NumberFormatParser.h"
+#include "dataflow/SqlCreator.h"
+#include "db/access/Connection.h"
+#include "db/access/Query.h"
+#include "schema/DBHelper.h"
+
+namespace corvane {
+
+namespace {
+
+// Significant decimal digits every double keeps: a decimal text with no more
+// than this many reads into a double and back unchanged.
+constexpr int kDoubleDigits = 15;
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+// "-", "--", "" and "N/A" (any case) stand for no number.
+bool IsNoNumber(std::string_view t) { return t.empty() || t == "-" || t == "--" || SameText(t, "N/A"); }
+
+// The part between the first "(" and the ")" after it (to the end when there
+// is none); the whole text when it has no "(".
+std::string_view InsideParentheses(std::string_view t) {
+  size_t open = t.find('(');
+  if (open == std::string_view::npos) return t;
+  size_t close = t.find(')', open + 1);
+  return t.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An optional sign followed by digits only.
+bool IsIntegerText(std::string_view s) {
+  size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+  if (i == s.size()) return false;
+  for (; i < s.size(); ++i) {
+    if (!IsDigit(s[i])) return false;
+  }
+  return true;
+}
+
+bool ParseInt64(std::string_view s, int64_t* out) {
+  if (!IsIntegerText(s)) return false;
+  if (s[0] == '+') s.remove_prefix(1);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+// Sign, digits with at most one ".", optional exponent; *digits receives the
+// number of significant digits of the mantissa.
+bool IsDecimalText(std::string_view s, int* digits) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  int all = 0;
+  int significant = 0;
+  int trailingZeros = 0;
+  bool seenNonZero = false;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (IsDigit(c)) {
+      ++all;
+      if (c != '0') {
+        seenNonZero = true;
+        significant += trailingZeros + 1;
+        trailingZeros = 0;
+      } else if (seenNonZero) {
+        ++trailingZeros;
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (all == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    size_t start = i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    if (i == start) return false;
+  }
+  *digits = significant;
+  return i == s.size();
+}
+
+std::string LinesWithCrLf(const std::string& text) {
+  std::string out;
+  for (const std::string& line : Split(ReplaceAll(text, "\r\n", "\n"), '\n')) out += line + "\r\n";
+  return out;
+}
+
+}  // namespace
+
+TDBWriteExecutor::~TDBWriteExecutor() = default;
+
+TOneByOneExecutor::TOneByOneExecutor() = default;
+
+TOneByOneExecutor::~TOneByOneExecutor() { Abort(); }
+
+void TOneByOneExecutor::SetDataSet(TQuery* query) {
+  TDBWriteExecutor::SetDataSet(query);
+  helper_.reset();
+  if (query && query->Connection()) {
+    helper_ = CreateObjectAs<TDBHelper>(DBClassName(query->Connection()->ProviderName(), "DBHelper"),
+                                        "TDBHelper");
+  }
+}
+
+TConnection& TOneByOneExecutor::Connection() const {
+  if (!query_ || !query_->Connection()) throw EDatabaseError("The write executor has no connection");
+  return *query_->Connection();
+}
+
+void TOneByOneExecutor::Prepare() {
+  if (!sql_creator_ || !field_names_ || !helper_) throw ECorvaneError("The write executor is not set up");
+  TConnection& connection = Connection();
+  date_trace_.clear();
+  lost_.clear();
+  committed_rows_ = 0;
+  pending_rows_ = 0;
+  last_row_ = -1;
+  provider_ = LowerCase(connection.ProviderName());
+  commit_interval_ = helper_->CommitCount();
+  use_transactions_ = helper_->UseTransactions();
+  use_unicode_ = ReadFlagText(connection.ProviderOption("UseUnicode"));
+  // A transaction left open by a run that never finished holds rows nobody
+  // counted: they go.
+  if (use_transactions_ && connection.InTransaction()) connection.Rollback();
+  transaction_open_ = false;
+  if (query_->Prepared()) query_->Unprepare();
+
+  query_->SetSql(sql_creator_->BuildWriteSql());
+  statement_text_ = LinesWithCrLf(query_->Sql());
+  try {
+    query_->Prepare();
+    const int n = static_cast<int>(field_names_->Count());
+    params_.assign(n, -1);
+    types_.assign(n, ftUnknown);
+    for (int i = 0; i < n; ++i) {
+      params_[i] = query_->Params().IndexOf(sql_creator_->ParamName(i));
+      if (params_[i] < 0) throw EDatabaseError("Parameter '" + sql_creator_->ParamName(i) + "' not found");
+      types_[i] = sql_creator_->FieldType(i);
+    }
+    if (use_transactions_) StartTransaction();
+  } catch (const ETransactionError&) {
+    throw;
+  } catch (const std::exception& e) {
+    Abort();
+    throw EDatabaseError(statement_text_ + "\r\n" + e.what());
+  }
+}
+
+void TOneByOneExecutor::StartTransaction() {
+  try {
+    Connection().StartTransaction();
+  } catch (const std::exception& e) {
+    RowsLost("Cannot start a transaction: " + std::string(e.what()));
+  }
+  transaction_open_ = true;
+}
+
+void TOneByOneExecutor::RowsLost(std::string message) {
+  lost_ = std::move(message);
+  pending_rows_ = 0;
+  throw ETransactionError(lost_);
+}
+
+void TOneByOneExecutor::CommitRows() {
+  TConnection& connection = Connection();
+  transaction_open_ = false;
+  try {
+    connection.Commit();
+  } catch (const std::exception& e) {
+    const int64_t lost = pending_rows_;
+    try {
+      if (connection.InTransaction()) connection.Rollback();
+    } catch (const std::exception&) {
+      // The commit's error is the one to report; the database ends the
+      // transaction at the latest when the session closes.
+    }
+    RowsLost("Commit failed, the last " + std::to_string(lost) + " rows written are not stored: " + e.what());
+  }
+  committed_rows_ += pending_rows_;
+  pending_rows_ = 0;
+}
+
+void TOneByOneExecutor::Write(int64_t rowCounter) {
+  if (!lost_.empty()) throw ETransactionError(lost_);
+  last_row_ = rowCounter;
+  try {
+    query_->Execute();
+  } catch (const std::exception& e) {
+    if (rowCounter <= 20 && !date_trace_.empty()) {
+      TLog::Global().Error("In TUniDBWriter.Write, All Date: " + date_trace_);
+    }
+    date_trace_.clear();
+    // Some failures make SQLite roll the whole transaction back (a full disk,
+    // an I/O error, RAISE(ROLLBACK)); the rows before this one went with it.
+    if (use_transactions_ && transaction_open_ && !Connection().CheckTransaction()) {
+      transaction_open_ = false;
+      RowsLost("The database rolled back the transaction, the last " + std::to_string(pending_rows_) +
+               " rows written are not stored:\r\n" + statement_text_ + "\r\n" + e.what());
+    }
+    throw EDatabaseError(statement_text_ + "\r\n" + e.what());
+  }
+  date_trace_.clear();
+  if (!use_transactions_) {
+    ++committed_rows_;
+    return;
+  }
+  ++pending_rows_;
+  if (commit_interval_ > 0 && (rowCounter + 1) % commit_interval_ == 0) {
+    CommitRows();
+    StartTransaction();
+  }
+}
+
+void TOneByOneExecutor::Finish() {
+  if (!lost_.empty()) throw ETransactionError(lost_);
+  if (use_transactions_ && transaction_open_) CommitRows();
+  if (query_->Prepared()) query_->Unprepare();
+  date_trace_.clear();
+}
+
+void TOneByOneExecutor::Abort() noexcept {
+  if (!transaction_open_) return;
+  transaction_open_ = false;
+  pending_rows_ = 0;
+  try {
+    if (query_ && query_->Connection() && query_->Connection()->InTransaction()) {
+      query_->Connection()->Rollback();
+    }
+  } catch (const std::exception& e) {
+    TLog::Global().Error("TOneByOneExecutor.Abort: " + std::string(e.what()));
+  }
+}
+
+void TOneByOneExecutor::SetNull(int64_t, int column) {
+  if (column == 0) date_trace_.clear();
+  TParam& p = query_->Param(params_[column]);
+  p.SetNull(types_[column]);
+}
+
+void TOneByOneExecutor::SetValue(int64_t, int column, std::string_view value) {
+  if (column == 0) date_trace_.clear();
+  try {
+    Bind(column, value);
+  } catch (const std::exception& e) {
+    throw EConvertError("TOneByOneExecutor.SetValue " + (*field_names_)[column] + "\r\n" + e.what());
+  }
+}
+
+void TOneByOneExecutor::Bind(int column, std::string_view value) {
+  TParam& p = query_->Param(params_[column]);
+  const TFieldType type = types_[column];
+  p.Clear();
+  if (value == "null" || value == "(null)" || sql_creator_->IsNullIfValue(column, value)) {
+    p.SetNull(type);
+    return;
+  }
+  if (IsLobType(type)) {
+    // Values are UTF-8 texts, so a text large object always takes them as
+    // text, whatever the column's width of characters.
+    if (IsTextLobType(type)) {
+      p.SetClob(value, use_unicode_ && type == ftOraClob ? ftWideMemo : type);
+    } else if (type == ftVarBytes) {
+      p.SetString(value);
+    } else {
+      p.LoadFromBytes(value, type);
+    }
+    return;
+  }
+  switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftLargeint: {
+      std::string_view t = TrimView(value);
+      if (IsNoNumber(t)) {
+        p.SetNull(type);
+        return;
+      }
+      sql_creator_->ParseNumberTo(column, InsideParentheses(t), TNumberMode::DB, number_);
+      if (type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc) {
+        BindInteger(column, number_);
+      } else {
+        BindDecimal(column, number_);
+      }
+      return;
+    }
+    case ftBoolean:
+      BindBoolean(column, value);
+      return;
+    default:
+      break;
+  }
+  if (IsDateTimeType(type)) {
+    std::string_view t = TrimView(value);
+    date_trace_ += (*field_names_)[column];
+    date_trace_ += "=>\"";
+    date_trace_ += t;
+    date_trace_ += "\"    ";
+    if (TSqlCreator::IsEmptyDate(t)) {
+      p.SetNull(type);
+      return;
+    }
+    sql_creator_->ConvertDateTo(column, t, date_);
+    p.SetString(date_);
+    return;
+  }
+  if (use_unicode_) p.SetWideString(value);
+  else p.SetString(value);
+}
+
+// Integer columns: a whole number binds as a 64-bit integer; one beyond 64
+// bits binds as its text, which keeps every digit. Anything else is refused.
+void TOneByOneExecutor::BindInteger(int column, std::string_view text) {
+  TParam& p = query_->Param(params_[column]);
+  std::string_view s = TrimView(text);
+  int64_t v = 0;
+  if (ParseInt64(s, &v)) {
+    p.SetInt64(v, types_[column]);
+  } else if (IsIntegerText(s)) {
+    p.SetString(s, types_[column]);
+  } else {
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  }
+}
+
+// Decimal columns: whole numbers as 64-bit integers, decimals a double holds
+// exactly as doubles, longer ones as their text (with "." as the decimal
+// point), so no digit is lost on the way.
+void TOneByOneExecutor::BindDecimal(int column, std::string_view text) {
+  TParam& p = query_->Param(params_[column]);
+  std::string_view s = TrimView(text);
+  int64_t v = 0;
+  if (ParseInt64(s, &v)) {
+    p.SetInt64(v, types_[column]);
+    return;
+  }
+  const char separator = sql_creator_->NumberParser().DecimalSeparator();
+  decimal_.assign(s);
+  if (separator != '.') {
+    for (char& c : decimal_) {
+      if (c == separator) c = '.';
+    }
+  }
+  int digits = 0;
+  if (!IsDecimalText(decimal_, &digits)) {
+    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  }
+  if (IsIntegerText(decimal_)) {
+    p.SetString(decimal_, types_[column]);
+    return;
+  }
+  const char* begin = decimal_.data() + (decimal_[0] == '+' ? 1 : 0);
+  double d = 0;
+  auto [end, ec] = std::from_chars(begin, decimal_.data() + decimal_.size(), d);
+  if (digits <= kDoubleDigits && ec == std::errc() && end == decimal_.data() + decimal_.size() &&
+      std::isfinite(d) && (d == 0 || std::fabs(d) >= 2.2250738585072014e-308)) {
+    p.SetDouble(d, types_[column]);
+  } else {
+    p.SetString(decimal_, types_[column]);
+  }
+}
+
+// Booleans: the boolean words the number parser knows (true/false, yes/no,
+// y/n, ...) and numbers (non-zero is true). Any other text is refused rather
+// than stored as false.
+void TOneByOneExecutor::BindBoolean(int column, std::string_view value) {
+  TParam& p = query_->Param(params_[column]);
+  std::string_view t = TrimView(value);
+  if (t.empty() || SameText(t, "N/A")) {
+    p.SetNull(ftBoolean);
+    return;
+  }
+  const TNumberFormatParser& parser = sql_creator_->NumberParser();
+  if (parser.DetectNumberFormat(t) == nfBoolean) {
+    p.SetBoolean(parser.ConvertNumber(t, nfBoolean, TNumberMode::SQL) == "1");
+    return;
+  }
+  int64_t n = 0;
+  if (ParseInt64(t, &n)) {
+    p.SetBoolean(n != 0);
+    return;
+  }
+  int digits = 0;
+  if (IsDecimalText(t, &digits)) {
+    double d = 0;
+    const char* begin = t.data() + (t[0] == '+' ? 1 : 0);
+    std::from_chars(begin, t.data() + t.size(), d);
+    p.SetBoolean(d != 0);
+    return;
+  }
+  throw EConvertError("'" + std::string(value) + "' is not a valid boolean value");
+}
+
+}  // namespace corvane

@@ -1,0 +1,109 @@
+// Write executors: the part of a database writer that talks to the
+// destination connection. An executor prepares the write statement once,
+// turns each text value into a typed parameter value (bound by index),
+// executes the statement per row and groups rows into transactions of the
+// dialect's commit size. A row counts as stored only once its transaction has
+// committed; a failed commit, or a transaction the database rolled back by
+// itself, raises ETransactionError, which fails the item.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/StringList.h"
+#include "schema/FieldType.h"
+
+namespace corvane {
+
+class TConnection;
+class TDBHelper;
+class TQuery;
+class TSqlCreator;
+
+class TDBWriteExecutor {
+ public:
+  virtual ~TDBWriteExecutor();
+
+  // Prepares the statement and opens the first transaction.
+  virtual void Prepare() = 0;
+  // Commits the last transaction and releases the statement.
+  virtual void Finish() = 0;
+  // Executes the statement with the values bound for the row.
+  virtual void Write(int64_t rowCounter) = 0;
+  virtual void SetValue(int64_t rowCounter, int column, std::string_view value) = 0;
+  virtual void SetNull(int64_t rowCounter, int column) = 0;
+  // Ends a run that will not finish: rolls back the open transaction, so
+  // nothing of it is stored. Never throws.
+  virtual void Abort() noexcept {}
+  // The query the statement runs on (the writer's).
+  virtual void SetDataSet(TQuery* query) { query_ = query; }
+
+  void SetSqlCreator(TSqlCreator* creator) { sql_creator_ = creator; }
+  void SetFieldNames(const TStringList* names) { field_names_ = names; }
+
+  // Rows of this run whose transaction has committed.
+  int64_t CommittedRows() const { return committed_rows_; }
+  // Rows executed in the transaction still open.
+  int64_t UncommittedRows() const { return pending_rows_; }
+
+ protected:
+  TQuery* query_ = nullptr;
+  const TStringList* field_names_ = nullptr;
+  TSqlCreator* sql_creator_ = nullptr;
+  int64_t committed_rows_ = 0;
+  int64_t pending_rows_ = 0;
+};
+
+// Executes one statement per row.
+class TOneByOneExecutor : public TDBWriteExecutor {
+ public:
+  TOneByOneExecutor();
+  ~TOneByOneExecutor() override;
+
+  // Also creates the dialect helper of the query's connection.
+  void SetDataSet(TQuery* query) override;
+  void Prepare() override;
+  void Finish() override;
+  void Write(int64_t rowCounter) override;
+  void SetValue(int64_t rowCounter, int column, std::string_view value) override;
+  void SetNull(int64_t rowCounter, int column) override;
+  void Abort() noexcept override;
+
+  // The date values bound for the current row, for the log of a failed row.
+  const std::string& DateTrace() const { return date_trace_; }
+  int CommitInterval() const { return commit_interval_; }
+  bool UseUnicode() const { return use_unicode_; }
+  int64_t LastRowWritten() const { return last_row_; }
+
+ private:
+  TConnection& Connection() const;
+  void Bind(int column, std::string_view value);
+  void BindInteger(int column, std::string_view text);
+  void BindDecimal(int column, std::string_view text);
+  void BindBoolean(int column, std::string_view value);
+  // Commits the open transaction; ETransactionError when that fails.
+  void CommitRows();
+  void StartTransaction();
+  [[noreturn]] void RowsLost(std::string message);
+
+  std::unique_ptr<TDBHelper> helper_;
+  std::string provider_;
+  std::string statement_text_;  // the statement, each line ended by CR LF
+  int commit_interval_ = 1000;
+  bool use_transactions_ = true;
+  bool use_unicode_ = false;
+  bool transaction_open_ = false;
+  std::string lost_;  // why the run's uncommitted rows are gone; "" while all is well
+  std::vector<int> params_;  // query parameter index of each column
+  std::vector<TFieldType> types_;
+  int64_t last_row_ = -1;
+  std::string date_trace_;
+  std::string number_;  // reused conversion buffers
+  std::string date_;
+  std::string decimal_;
+};
+
+}  // namespace corvane

@@ -63,7 +63,7 @@ TEST(OracleSession, ConnectsAndQueries) {
 
 TEST(OracleSession, ReadTimeoutCancelsTheCallAndKeepsTheSession) {
   REQUIRE_SERVER();
-  OracleTestServer server({"--rows", "3000"});
+  OracleTestServer server({"--rows", "5000"});
   TOracleSession s;
   TOracleLogon logon = Logon(server.EzConnect());
   s.Connect(logon);

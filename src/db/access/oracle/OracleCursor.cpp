@@ -5,7 +5,6 @@
 #include "db/access/oracle/OracleCursor.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "app/Errors.h"
@@ -739,7 +738,7 @@ bool TOracleCursor::LobLocator(size_t column, std::string* locator, TOracleLobKi
   return true;
 }
 
-void TOracleCursor::ReadLob(const TCellRef& c, const TOracleColumn& column, std::string& out, bool* binary) {
+void TOracleCursor::ReadLob(const TOracleColumn& column, std::string& out, bool* binary) {
   if (column.TypeNum == otBfile) throw EDatabaseError("Column \"" + column.Name + "\" is a BFILE, which this client cannot read");
   std::string locator;
   TOracleLobKind kind;
@@ -822,7 +821,7 @@ void TOracleCursor::ReadValue(size_t column, TCell& cell) {
     case otBfile: {
       std::string value;
       bool binary = false;
-      ReadLob(ref, col, value, &binary);
+      ReadLob(col, value, &binary);
       if (binary) {
         cell.SetBlob(value);
       } else {

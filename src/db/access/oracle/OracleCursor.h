@@ -152,7 +152,7 @@ class TOracleCursor {
   void FinishBatch(TOracleReadBuffer& r);
   void FetchMore();
   void Define();
-  void ReadLob(const TCellRef& c, const TOracleColumn& column, std::string& out, bool* binary);
+  void ReadLob(const TOracleColumn& column, std::string& out, bool* binary);
 
   TOracleSession& session_;
   std::string sql_;

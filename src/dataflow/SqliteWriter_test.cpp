@@ -389,6 +389,7 @@ TEST_F(SqliteWriterTest, RowErrorsStayInTheTransactionAndCountTheRowCounter) {
   EXPECT_EQ(errors[1],
             "insert into [T] ([ID]) \r\n  values (:p_ID_0) \r\n\r\nNOT NULL constraint failed: T.ID");
   EXPECT_EQ(writer->RowCounter(), 4) << "the failed row does not advance the counter";
+  EXPECT_THROW(writer->SetValue(1, "x"), ECorvaneError) << "a column the statement does not have";
   writer->AfterWork();
   EXPECT_EQ(CountRows(), 4);
   EXPECT_EQ(writer->CommittedRowCount(), 4);

@@ -250,13 +250,21 @@ void TOneByOneExecutor::Abort() noexcept {
   }
 }
 
+void TOneByOneExecutor::CheckColumn(int column) const {
+  if (column < 0 || column >= static_cast<int>(params_.size())) {
+    throw ECorvaneError("Column index out of range: " + std::to_string(column));
+  }
+}
+
 void TOneByOneExecutor::SetNull(int64_t, int column) {
+  CheckColumn(column);
   if (column == 0) date_trace_.clear();
   TParam& p = query_->Param(params_[column]);
   p.SetNull(types_[column]);
 }
 
 void TOneByOneExecutor::SetValue(int64_t, int column, std::string_view value) {
+  CheckColumn(column);
   if (column == 0) date_trace_.clear();
   try {
     Bind(column, value);

@@ -80,6 +80,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
 
  private:
   TConnection& Connection() const;
+  // ECorvaneError for a column the statement does not have.
+  void CheckColumn(int column) const;
   void Bind(int column, std::string_view value);
   void BindInteger(int column, std::string_view text);
   void BindDecimal(int column, std::string_view text);

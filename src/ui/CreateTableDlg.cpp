@@ -109,8 +109,12 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent) {
       {"Field Name", "Data Type", "Default ", "Not Null", "Primary Key", "Auto Increament"});
   grdColumns->setItemDelegateForColumn(gcType, new TChoiceDelegate(grdColumns, true));
   grdColumns->setSelectionMode(QAbstractItemView::SingleSelection);
-  grdColumns->horizontalHeader()->setSectionResizeMode(gcName, QHeaderView::Stretch);
-  grdColumns->setColumnWidth(gcType, 140);
+  grdColumns->setColumnWidth(gcName, 130);
+  grdColumns->setColumnWidth(gcType, 110);
+  grdColumns->setColumnWidth(gcDefault, 80);
+  for (int c : {gcNotNull, gcPrimaryKey, gcAutoInc}) {
+    grdColumns->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  }
   columnsLayout->addWidget(grdColumns, 1);
   auto* columnButtons = new QVBoxLayout();
   btnInsertColumn = SmallButton("+", "Insert Column", tsColumns);

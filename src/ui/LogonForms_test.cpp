@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -22,6 +23,7 @@
 #include "ui/DBToDBLogonForm.h"
 #include "ui/OracleLogonForm.h"
 #include "ui/SqliteLogonForm.h"
+#include "testing/OracleTestServer.h"
 #include "ui/testing/UiTestSupport.h"
 
 using namespace corvane;
@@ -163,6 +165,63 @@ class LogonFormsTest : public QObject {
     QCOMPARE(back.Mode, std::string("SYSDBA"));
     QCOMPARE(back.Database, std::string("ORCL"));
     QCOMPARE(back.UseUnicode, std::string("False"));
+  }
+
+  // Through the SSH tunnel the connection goes to the tunnel's local end; the
+  // tunnel forwards to the database port of the server text.
+  void sshTunnelCarriesTheConnection() {
+    struct TFakeTunnel : TSSHTunnel {
+      int Opened = 0;
+      void Open() override { ++Opened; }
+      bool IsActive() const override { return Opened > 0; }
+    } tunnel;
+    std::unique_ptr<OracleTestServer> server;
+    bool live = TUiTestEnv::OracleAvailable() && OracleTestServer::Available();
+    if (live) server = std::make_unique<OracleTestServer>();
+    // The test server stands in for the far end of the tunnel.
+    tunnel.LocalPort = live ? server->Port() : 1;
+    TConnection connection("Oracle");
+    TOracleDBLogonOption option;
+    TOracleLogonForm form;
+    form.SetSSHTunnel(&tunnel);
+    form.SetLogonOption(&option);
+    form.SetConnection(&connection);
+    form.SetFormUseMode(TFormUseMode::fumMultiLogon);
+    form.SetProtocol(kTcpIpConnect);
+    form.edtServer->setText("db.internal");
+    form.edtPort->setText("1522");
+    form.edtDatabase->setText("FREEPDB1");
+    form.edtUsername->setText("scott");
+    form.edtPassword->setText("tiger");
+    form.grpSSH->setChecked(true);
+    QVERIFY(!form.ValidateInput());
+    QCOMPARE(env_->Prompter.Messages.back(), std::string("Please input SSH Host"));
+    form.edtSSHHost->setText("jump.internal");
+    form.edtSSHPort->setText("2222");
+    form.edtSSHUserName->setText("me");
+    form.edtSSHPassword->setText("pw");
+    std::string error = ErrorOf([&] { form.TestOrConnect(); });
+    QCOMPARE(tunnel.Opened, 1);
+    QCOMPARE(tunnel.Host, std::string("jump.internal"));
+    QCOMPARE(tunnel.HostPort, 2222);
+    QCOMPARE(tunnel.UserName, std::string("me"));
+    QCOMPARE(tunnel.DestPort, 1522);
+    QCOMPARE(connection.Server(), "127.0.0.1:" + std::to_string(tunnel.LocalPort) + ":FREEPDB1");
+    if (live) {
+      QVERIFY2(error.empty(), error.c_str());
+      QVERIFY(connection.Connected());
+      // Remembered under the database behind the tunnel, with its SSH settings.
+      TOracleDBLogonOption again;
+      again.LoadFromRegistry(option.GetConnectionDescription(connection));
+      QVERIFY(again.UseSSH);
+      QCOMPARE(again.SSHOption.SSHHost, std::string("jump.internal"));
+      QCOMPARE(again.Server, std::string("db.internal"));
+      TOracleLogonForm shown;
+      shown.LoadFromOption(again);
+      QVERIFY(shown.grpSSH->isChecked());
+      QCOMPARE(shown.edtSSHPort->text(), QString("2222"));
+      connection.Disconnect();
+    }
   }
 
   void sqliteValidation() {

@@ -102,6 +102,39 @@ TOracleLogonForm::TOracleLogonForm(QWidget* parent) : TDBLogonDialog(parent) {
   chkUseUnicode->setChecked(true);
   form->addRow(chkUseUnicode);
 
+  grpSSH = new QGroupBox("Use SSH Tunnel", this);
+  grpSSH->setObjectName("grpSSH");
+  grpSSH->setCheckable(true);
+  grpSSH->setChecked(false);
+  auto* ssh = new QFormLayout(grpSSH);
+  edtSSHHost = new QLineEdit(grpSSH);
+  edtSSHHost->setObjectName("edtSSHHost");
+  edtSSHPort = new QLineEdit("22", grpSSH);
+  edtSSHPort->setObjectName("edtSSHPort");
+  edtSSHPort->setValidator(new QIntValidator(1, 65535, edtSSHPort));
+  auto* hostRow = new QHBoxLayout();
+  hostRow->addWidget(edtSSHHost, 1);
+  hostRow->addWidget(new QLabel("Port", grpSSH));
+  hostRow->addWidget(edtSSHPort);
+  edtSSHPort->setMaximumWidth(70);
+  ssh->addRow("SSH Host", hostRow);
+  edtSSHUserName = new QLineEdit(grpSSH);
+  edtSSHUserName->setObjectName("edtSSHUserName");
+  ssh->addRow("SSH User", edtSSHUserName);
+  edtSSHPassword = new QLineEdit(grpSSH);
+  edtSSHPassword->setObjectName("edtSSHPassword");
+  edtSSHPassword->setEchoMode(QLineEdit::Password);
+  chkSSHSavePassword = new QCheckBox("Save", grpSSH);
+  auto* passwordRow = new QHBoxLayout();
+  passwordRow->addWidget(edtSSHPassword, 1);
+  passwordRow->addWidget(chkSSHSavePassword);
+  ssh->addRow("SSH Password", passwordRow);
+  edtSSHKeyFile = new QLineEdit(grpSSH);
+  edtSSHKeyFile->setObjectName("edtSSHKeyFile");
+  edtSSHKeyFile->setToolTip("Private key file; the password is then its passphrase");
+  ssh->addRow("Key File", edtSSHKeyFile);
+  layout->addWidget(grpSSH);
+
   auto* buttons = new QHBoxLayout();
   lblConnect = new QLabel("Not Connected", this);
   lblConnect->setObjectName("lblConnect");
@@ -118,7 +151,7 @@ TOracleLogonForm::TOracleLogonForm(QWidget* parent) : TDBLogonDialog(parent) {
 
   connect(rbOci, &QRadioButton::toggled, this, [this] { ProtocolChanged(); });
   ProtocolChanged();
-  resize(394, 364);
+  resize(394, 480);
 }
 
 std::string TOracleLogonForm::Protocol() const {
@@ -172,6 +205,11 @@ bool TOracleLogonForm::ValidateInput() {
   } else if (cbbAliases->currentText().isEmpty()) {
     return Fail(cbbAliases, "Please select or input Database");
   }
+  if (grpSSH->isChecked()) {
+    if (edtSSHHost->text().isEmpty()) return Fail(edtSSHHost, "Please input SSH Host");
+    if (edtSSHPort->text().isEmpty()) return Fail(edtSSHPort, "Please input SSH Port");
+    if (edtSSHUserName->text().isEmpty()) return Fail(edtSSHUserName, "Please input SSH User");
+  }
   return true;
 }
 
@@ -201,6 +239,13 @@ void TOracleLogonForm::LoadFromOption(TDBLogonOption& base) {
   }
   cbbConnectAs->setCurrentIndex(cbbConnectAs->findText(Q(option.Mode), Qt::MatchFixedString));
   chkUseUnicode->setChecked(ReadFlagText(option.UseUnicode));
+  grpSSH->setChecked(option.UseSSH);
+  edtSSHHost->setText(Q(option.SSHOption.SSHHost));
+  edtSSHPort->setText(QString::number(option.SSHOption.SSHPort));
+  edtSSHUserName->setText(Q(option.SSHOption.SSHUserName));
+  edtSSHPassword->setText(Q(option.SSHOption.SSHPassword));
+  chkSSHSavePassword->setChecked(option.SSHOption.SSHSavePassword);
+  edtSSHKeyFile->setText(Q(option.SSHOption.SSHKeyFile));
 }
 
 void TOracleLogonForm::SaveToOption(TDBLogonOption& base) {
@@ -215,6 +260,14 @@ void TOracleLogonForm::SaveToOption(TDBLogonOption& base) {
                                                    : S(cbbAliases->currentText());
   option.Mode = cbbConnectAs->currentIndex() >= 0 ? S(cbbConnectAs->currentText()) : "";
   option.UseUnicode = chkUseUnicode->isChecked() ? "True" : "False";
+  option.UseSSH = grpSSH->isChecked();
+  option.SSHOption.SSHHost = S(edtSSHHost->text());
+  int sshPort = 22;
+  option.SSHOption.SSHPort = TryStrToInt(S(edtSSHPort->text()), &sshPort) ? sshPort : 22;
+  option.SSHOption.SSHUserName = S(edtSSHUserName->text());
+  option.SSHOption.SSHPassword = S(edtSSHPassword->text());
+  option.SSHOption.SSHSavePassword = chkSSHSavePassword->isChecked();
+  option.SSHOption.SSHKeyFile = S(edtSSHKeyFile->text());
 }
 
 }  // namespace corvane

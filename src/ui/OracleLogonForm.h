@@ -1,12 +1,14 @@
 // The Oracle logon dialog: "TCP/IP Connect" with host, port and service name
 // or SID, or "OCI Connect" with a net service alias of the installed client's
-// tnsnames.ora; user, password, connect mode and Unicode switch.
+// tnsnames.ora; user, password, connect mode and Unicode switch, and the SSH
+// tunnel the connection may go through.
 #pragma once
 
 #include "ui/DBLogonDialog.h"
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,6 +47,15 @@ class TOracleLogonForm : public TDBLogonDialog {
   QCheckBox* chkSavePassword = nullptr;
   QComboBox* cbbConnectAs = nullptr;
   QCheckBox* chkUseUnicode = nullptr;
+  // The SSH tunnel: a checkable group ("Use SSH Tunnel") with the SSH
+  // server, port, user, password (or key passphrase) and key file.
+  QGroupBox* grpSSH = nullptr;
+  QLineEdit* edtSSHHost = nullptr;
+  QLineEdit* edtSSHPort = nullptr;
+  QLineEdit* edtSSHUserName = nullptr;
+  QLineEdit* edtSSHPassword = nullptr;
+  QCheckBox* chkSSHSavePassword = nullptr;
+  QLineEdit* edtSSHKeyFile = nullptr;
   QPushButton* btnConnect = nullptr;
   QPushButton* btnHelp = nullptr;
   QLabel* lblConnect = nullptr;

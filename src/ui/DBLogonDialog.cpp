@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +18,7 @@
 #include "db/DBObjectFactory.h"
 #include "db/SSHTunnel.h"
 #include "db/access/Connection.h"
+#include "ui/DialogPrompter.h"
 #include "ui/SlotGuard.h"
 
 namespace corvane {
@@ -237,7 +237,7 @@ void OpenHelpFile(const std::string& path) {
     Prompter().ShowMessage("Cannot find the help file " + path);
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+  OpenDesktopUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
 }  // namespace corvane

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -44,5 +46,21 @@ bool TDialogPrompter::Input(const std::string& caption, const std::string& promp
 }
 
 void TQtIdlePump::ProcessMessages() { QCoreApplication::processEvents(); }
+
+namespace {
+
+std::function<bool(const QUrl&)>& UrlOpener() {
+  static std::function<bool(const QUrl&)> opener;
+  return opener;
+}
+
+}  // namespace
+
+bool OpenDesktopUrl(const QUrl& url) {
+  if (UrlOpener()) return UrlOpener()(url);
+  return QDesktopServices::openUrl(url);
+}
+
+void SetDesktopUrlOpener(std::function<bool(const QUrl&)> opener) { UrlOpener() = std::move(opener); }
 
 }  // namespace corvane

@@ -2,7 +2,11 @@
 // the prompter, and an idle pump that lets Qt process pending events.
 #pragma once
 
+#include <functional>
+
 #include "app/Platform.h"
+
+class QUrl;
 
 namespace corvane {
 
@@ -18,5 +22,10 @@ class TQtIdlePump : public IIdlePump {
  public:
   void ProcessMessages() override;
 };
+
+// Opens a document or address with the desktop's default program (help
+// pages, the exception log, the home page). Tests replace the opener.
+bool OpenDesktopUrl(const QUrl& url);
+void SetDesktopUrlOpener(std::function<bool(const QUrl&)> opener);
 
 }  // namespace corvane

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -28,6 +27,7 @@
 #include "db/access/Connection.h"
 #include "schema/DBDictionary.h"
 #include "ui/DBInfoDlg.h"
+#include "ui/DialogPrompter.h"
 #include "ui/DBLogonDialog.h"
 #include "ui/DBObjectView.h"
 #include "ui/DBToDBLogonForm.h"
@@ -44,25 +44,11 @@ namespace {
 constexpr const char* kHomePage = "https://brenlow.example/corvane/";
 constexpr const char* kSupportEmail = "mailto:support@brenlow.example";
 
-std::function<bool(const QUrl&)>& UrlOpener() {
-  static std::function<bool(const QUrl&)> opener;
-  return opener;
-}
-
 std::string ProviderOf(TDBObjectFactory* factory) {
   return factory ? factory->GetDictionary().GetProviderName() : std::string();
 }
 
 }  // namespace
-
-void TMainForm::SetUrlOpener(std::function<bool(const QUrl&)> opener) {
-  UrlOpener() = std::move(opener);
-}
-
-bool TMainForm::OpenUrl(const QUrl& url) {
-  if (UrlOpener()) return UrlOpener()(url);
-  return QDesktopServices::openUrl(url);
-}
 
 TMainForm::TMainForm(TDBObjectFactory* source, TDBObjectFactory* dest, QWidget* parent)
     : QMainWindow(parent),
@@ -144,8 +130,8 @@ void TMainForm::BuildActions() {
     std::string path = QCoreApplication::applicationDirPath().toStdString() + "/help/index.html";
     OpenHelpFile(path);
   });
-  actHomepage = make("Homepage", [] { OpenUrl(QUrl(kHomePage)); });
-  actSupportEmail = make("Support Email", [] { OpenUrl(QUrl(kSupportEmail)); });
+  actHomepage = make("Homepage", [] { OpenDesktopUrl(QUrl(kHomePage)); });
+  actSupportEmail = make("Support Email", [] { OpenDesktopUrl(QUrl(kSupportEmail)); });
   actAbout = make("About Corvane", [this] {
     QMessageBox::about(this, "About Corvane",
                        QString("Corvane %1\nCopies data from Oracle into SQLite.").arg(kVersion));
@@ -319,7 +305,7 @@ void TMainForm::OpenExceptionFile() {
     Prompter().ShowMessage("No error has been logged yet: \"" + path + "\" does not exist.");
     return;
   }
-  OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  OpenDesktopUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

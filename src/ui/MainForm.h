@@ -58,9 +58,6 @@ class TMainForm : public QMainWindow {
   // Enables and disables the commands for the current state.
   void UpdateActions();
 
-  // How documents and addresses are opened (the desktop's default program).
-  static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
-
   TDBToDBLogonForm* LogonForm() const { return logonForm_.get(); }
   TDBConvertFormManager* FormManager() const { return forms_; }
   TDBObjectView* SourceView() const { return sourceView_; }
@@ -93,7 +90,6 @@ class TMainForm : public QMainWindow {
   TSqlForm* NewSqlForm(bool source, const std::string& suffix);
   std::string SideTitle(bool source) const;
   void AskOpenSqlFile(bool source);
-  static bool OpenUrl(const QUrl& url);
 
   TDBObjectFactory* source_;
   TDBObjectFactory* dest_;

@@ -24,6 +24,7 @@
 #include "ui/CreateTableDlg.h"
 #include "ui/DBObjectView.h"
 #include "ui/DBToDBLogonForm.h"
+#include "ui/DialogPrompter.h"
 #include "ui/MDIFormManager.h"
 #include "ui/MainForm.h"
 #include "ui/OracleLogonForm.h"
@@ -109,7 +110,7 @@ class MainFormTest : public QObject {
     auto dest = TUiTestEnv::MakeFactory("Sqlite");
     TScopedFactories scope(source.get(), dest.get());
     std::vector<std::string> opened;
-    TMainForm::SetUrlOpener([&](const QUrl& url) {
+    SetDesktopUrlOpener([&](const QUrl& url) {
       opened.push_back(url.toString().toStdString());
       return true;
     });
@@ -263,6 +264,10 @@ class MainFormTest : public QObject {
     // Database information and the exception file.
     main.actOpenExceptionFile->trigger();
     QVERIFY(QString::fromStdString(env_->Prompter.Messages.back()).contains("exception.log"));
+    WriteFileBytes(TMainForm::ExceptionFileName(), "[x] [error]\tboom\r\n");
+    main.actOpenExceptionFile->trigger();
+    QCOMPARE(opened.back(), "file://" + TMainForm::ExceptionFileName());
+    QVERIFY(QString::fromStdString(TMainForm::ExceptionFileName()).endsWith("/Corvane/exception.log"));
 
     // Logoff: windows closed, trees empty, caption, commands.
     QVERIFY(main.Logoff());
@@ -275,7 +280,7 @@ class MainFormTest : public QObject {
     QVERIFY(main.actLogon->isEnabled());
     QVERIFY(!main.actSourceSqlQuery->isEnabled());
     QVERIFY(!source->GetConnection().Connected());
-    TMainForm::SetUrlOpener(nullptr);
+    SetDesktopUrlOpener(nullptr);
   }
 
   // While a script runs in a tab, Logoff is disabled and closing the main

@@ -1,9 +1,13 @@
 // Fetch benchmark of the Oracle client: every row of SCOTT.BIG (ten mixed
 // columns) read through the access layer from the Oracle test server, each
 // value turned into its text as the readers do, with the CPU time of this
-// process compared to node-oracledb's for the same rows (node builds its own
-// values and no texts). The server's own time is not counted.
+// process compared to node-oracledb's for the same rows (node turns each value
+// into a string too). The server's own time is not counted.
 // Run: build/bench/bench_oracle_fetch [rows=1000000] [arraySize=100]
+//      build/bench/bench_oracle_fetch --server HOST:PORT:SERVICE [arraySize=100]
+// The second form fetches from a server that is already running and does
+// nothing else, so that a caller can measure this process alone (bench/run);
+// its last line is "RESULT {"rows":N,"textBytes":B}".
 #include <sys/resource.h>
 
 #include <chrono>
@@ -40,9 +44,35 @@ double JsonNumber(const std::string& json, const std::string& key) {
   return at == std::string::npos ? -1 : std::atof(json.c_str() + at + key.size() + 3);
 }
 
+// Every row of SCOTT.BIG, every value as its text; returns the row count.
+long FetchAll(TQuery& query, size_t& bytes) {
+  long count = 0;
+  for (query.Open(); !query.Eof(); query.Next()) {
+    ++count;
+    for (int i = 0; i < query.FieldCount(); ++i) bytes += query.Text(i).size();
+  }
+  return count;
+}
+
+int FetchFrom(const std::string& server, int arraySize) {
+  TConnection connection("Oracle");
+  connection.SetServer(server);
+  connection.SetUserName("scott");
+  connection.SetPassword("tiger");
+  connection.Connect();
+  TQuery query(connection);
+  query.SetSql("SELECT * FROM SCOTT.BIG");
+  query.SetFetchSize(arraySize);
+  size_t bytes = 0;
+  const long count = FetchAll(query, bytes);
+  std::printf("RESULT {\"rows\":%ld,\"textBytes\":%zu}\n", count, bytes);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--server") return FetchFrom(argv[2], argc > 3 ? std::atoi(argv[3]) : 100);
   const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
   const int arraySize = argc > 2 ? std::atoi(argv[2]) : 100;
   std::printf("starting the test server with %ld rows...\n", rows);
@@ -59,12 +89,8 @@ int main(int argc, char** argv) {
 
   const double cpu0 = CpuSeconds();
   const auto wall0 = std::chrono::steady_clock::now();
-  long count = 0;
   size_t bytes = 0;
-  for (query.Open(); !query.Eof(); query.Next()) {
-    ++count;
-    for (int i = 0; i < query.FieldCount(); ++i) bytes += query.Text(i).size();
-  }
+  const long count = FetchAll(query, bytes);
   const double cpu = CpuSeconds() - cpu0;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
   std::printf("corvane        %ld rows  cpu %.3f s  wall %.3f s  %.0f rows/s of cpu  (%zu text bytes)\n", count,

@@ -8,6 +8,8 @@
 //
 //   bench_writer [rows] [--sync-off] [--rounds=N]
 //
+// The last line is "RESULT {...}" with the three rates in rows per second.
+//
 // --sync-off sets PRAGMA synchronous=OFF on every connection, which takes
 // the disk's flush time out of the commits.
 #include <sqlite3.h>
@@ -233,5 +235,9 @@ int main(int argc, char** argv) {
   std::printf("TSqliteWriter                      %8.3f s  %8.0f rows/s\n", writer, rows / writer);
   std::printf("ratio, writer / plain loop in one transaction: %.2f\n", plain / writer);
   std::printf("ratio, writer / plain loop with the same commits: %.2f\n", plainCommits / writer);
+  // One machine-readable line last, for bench/run.
+  std::printf("RESULT {\"rows\":%lld,\"plainRowsPerSec\":%.1f,\"plainCommitsRowsPerSec\":%.1f,"
+              "\"writerRowsPerSec\":%.1f}\n",
+              static_cast<long long>(rows), rows / plain, rows / plainCommits, rows / writer);
   return 0;
 }

@@ -4,7 +4,7 @@
 //
 //   node tests/oracle-server/server.js --port 0 --db FILE [--seed FILE.sql]
 //        [--service FREEPDB1] [--sid FREE] [--user scott/tiger[@sysdba][@sysoper]]...
-//        [--verifier 12c|11g] [--rows N] [--fault NAME]
+//        [--verifier 12c|11g] [--rows N] [--clob-rows N] [--fault NAME]
 //
 // Prints "LISTENING 127.0.0.1:<port>" once ready and serves until SIGTERM.
 
@@ -14,7 +14,7 @@ const { Session } = require('./protocol/session');
 const { Verifier } = require('./protocol/auth');
 
 const USAGE = 'usage: server.js --port N --db FILE [--seed FILE.sql] [--service NAME] [--sid NAME] ' +
-  '[--user name/password[@sysdba][@sysoper]]... [--verifier 12c|11g] [--rows N] [--fault NAME]';
+  '[--user name/password[@sysdba][@sysoper]]... [--verifier 12c|11g] [--rows N] [--clob-rows N] [--fault NAME]';
 
 const FAULTS = ['drop-mid-fetch', 'split7', 'nne-required', 'auth-msg23', 'ora-on-fetch', 'redirect', 'resend'];
 
@@ -45,7 +45,7 @@ function parseFault(text) {
 function parseArgs(argv) {
   const cfg = {
     port: null, db: null, seed: null, service: 'FREEPDB1', sid: 'FREE', userSpecs: [],
-    verifier: '12c', rows: 0, fault: null, debug: !!process.env.ORACLE_TEST_SERVER_DEBUG,
+    verifier: '12c', rows: 0, clobRows: 0, fault: null, debug: !!process.env.ORACLE_TEST_SERVER_DEBUG,
     backendModule: null,
   };
   for (let i = 0; i < argv.length; i++) {
@@ -63,6 +63,7 @@ function parseArgs(argv) {
       case '--user': cfg.userSpecs.push(val()); break;
       case '--verifier': cfg.verifier = val(); break;
       case '--rows': cfg.rows = parseInt(val(), 10); break;
+      case '--clob-rows': cfg.clobRows = parseInt(val(), 10); break;
       case '--fault': cfg.fault = parseFault(val()); break;
       case '--backend': cfg.backendModule = path.resolve(val()); break;   // replacement backend (tests)
       case '--debug': cfg.debug = true; break;
@@ -74,6 +75,7 @@ function parseArgs(argv) {
   if (!cfg.db) fail('--db is required');
   if (!['12c', '11g'].includes(cfg.verifier)) fail('--verifier must be 12c or 11g');
   if (!(cfg.rows >= 0)) fail('--rows must be a number of rows');
+  if (!(cfg.clobRows >= 0)) fail('--clob-rows must be a number of rows');
   if (cfg.userSpecs.length === 0) cfg.userSpecs.push('scott/tiger');
   cfg.users = new Map();
   for (const spec of cfg.userSpecs) {
@@ -147,7 +149,7 @@ async function main() {
   process.on('SIGINT', shutdown);
   const { Backend } = require(cfg.backendModule || './sql/backend');
   const users = [...cfg.users.keys()];
-  backend = new Backend({ dbFile: cfg.db, seedFile: cfg.seed, rows: cfg.rows, users });
+  backend = new Backend({ dbFile: cfg.db, seedFile: cfg.seed, rows: cfg.rows, clobRows: cfg.clobRows, users });
   server = new Server(cfg, backend);
   const port = await server.start();
   process.stdout.write(`LISTENING 127.0.0.1:${port}\n`);

@@ -35,7 +35,7 @@ function openConnection(file) {
 }
 
 class Backend {
-  constructor({ dbFile, seedFile = null, rows = 0, users = [] } = {}) {
+  constructor({ dbFile, seedFile = null, rows = 0, clobRows = 0, users = [] } = {}) {
     if (!dbFile) throw new Error('dbFile is required');
     this.dbFile = dbFile;
     this.ddlEpoch = 0;
@@ -51,6 +51,7 @@ class Backend {
     const runAs = userNames[0] || 'SCOTT';
     if (seedFile) require('./seed').runSeedFile(this, seedFile, runAs);
     if (rows && Number(rows) > 0) require('./big').ensureBig(this, Number(rows));
+    if (clobRows && Number(clobRows) > 0) require('./big_lobs').ensureBigLobs(this, Number(clobRows));
   }
 
   // The catalog, cached until the SQLite schema or the ORA$ tables change.

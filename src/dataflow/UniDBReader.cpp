@@ -17,10 +17,24 @@ namespace corvane {
 
 namespace {
 
+// value in decimal, with leading zeros up to width digits (as "%0*d"); done
+// by hand because every date and time value of a fetch passes here.
 void AppendPadded(std::string& out, int value, int width) {
+  if (value < 0) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*d", width, value);
+    out += buf;
+    return;
+  }
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, value);
-  out += buf;
+  char* end = buf + sizeof buf;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (end - p < width && p > buf) *--p = '0';
+  out.append(p, end);
 }
 
 void AppendDate(std::string& out, const TDateTimeValue& v) {
@@ -42,8 +56,9 @@ void AppendTime(std::string& out, const TDateTimeValue& v) {
 // "." and the fraction of the second: nine digits cut back to the last
 // non-zero one, but never fewer than three, so 50 ms is ".050".
 void AppendFraction(std::string& out, int nanosecond) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%09d", nanosecond < 0 ? 0 : nanosecond % 1000000000);
+  char buf[9];
+  int value = nanosecond < 0 ? 0 : nanosecond % 1000000000;
+  for (int i = 8; i >= 0; --i, value /= 10) buf[i] = static_cast<char>('0' + value % 10);
   int len = 9;
   while (len > 3 && buf[len - 1] == '0') --len;
   out += '.';

@@ -430,8 +430,8 @@ void TOracleCursor::Define() {
   session_.Run(call);
   cells_ = keepCells;
   rows_ = keepRows;
-  for (TOracleColumn& c : columns_)
-    if (c.TypeNum == otRowid || c.TypeNum == otUrowid) c.FetchTypeNum = otVarchar;
+  // Row ids are defined as VARCHAR (the server wants them so), yet fetched
+  // rows still carry them in their own binary form: they keep their type.
   requiresDefine_ = false;
 }
 
@@ -661,8 +661,11 @@ TOracleCursor::TCellRef TOracleCursor::ReadColumnValue(TOracleReadBuffer& r, con
       cell.Length = s.Length;
       cell.Source = 0;
       if (IsLongType(type) || c.BufferSize > session_.MaxStringSize()) {
-        r.SB4();      // indicator
+        const int32_t indicator = r.SB4();
         r.SkipUB4();  // return code
+        // A zero length with a non-null indicator is an empty value, not
+        // NULL: an empty LOB (EMPTY_CLOB(), EMPTY_BLOB()) read inline.
+        if (s.IsNull() && indicator >= 0 && IsLongType(type)) cell.Length = 0;
       }
       return cell;
     }

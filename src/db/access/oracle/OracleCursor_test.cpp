@@ -5,18 +5,14 @@
 #include "db/access/oracle/OracleCursor.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <functional>
-#include <thread>
 
 #include "app/Errors.h"
 #include "db/access/oracle/OracleAuth.h"
 #include "db/access/oracle/OracleBuffer.h"
 #include "db/access/oracle/OracleSession.h"
+#include "testing/ScriptedTnsPeer.h"
 
 namespace corvane {
 namespace {
@@ -24,88 +20,12 @@ namespace {
 constexpr char kPassword[] = "tiger";
 constexpr char kSalt[] = "4F739806EBC1D7742BC6";
 
-// Reads and writes TNS packets on the server's side of one connection.
-class TScriptedServer {
- public:
-  explicit TScriptedServer(std::function<void(TScriptedServer&)> script) : script_(std::move(script)) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listen_, 1);
-    socklen_t len = sizeof addr;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] {
-      fd_ = ::accept(listen_, nullptr, nullptr);
-      if (fd_ < 0) return;
-      try {
-        script_(*this);
-      } catch (const std::exception& e) {
-        failure_ = e.what();
-      }
-    });
-  }
-  ~TScriptedServer() {
-    ::shutdown(listen_, SHUT_RDWR);
-    ::close(listen_);
-    thread_.join();
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Port() const { return port_; }
-  const std::string& Failure() const { return failure_; }
+using TScriptedServer = testing::ScriptedTnsPeer;
 
-  // The payload of the next request (DATA packets; 2-byte lengths before the
-  // ACCEPT). Returns "" when the client hung up.
-  std::string Request() {
-    std::string head = Read(8);
-    if (head.size() < 8) return {};
-    const size_t n = large_ ? (size_t(uint8_t(head[0])) << 24 | size_t(uint8_t(head[1])) << 16 |
-                               size_t(uint8_t(head[2])) << 8 | uint8_t(head[3]))
-                            : (size_t(uint8_t(head[0])) << 8 | uint8_t(head[1]));
-    const std::string body = Read(n - 8);
-    return uint8_t(head[4]) == ptData ? body.substr(2) : body;
-  }
-  void Accept() {
-    std::string p(45, '\0');
-    p[1] = 45;
-    p[4] = char(ptAccept);
-    p[8] = 0x01;
-    p[9] = 0x3E;
-    p[22] = p[23] = 0x08;
-    p[34] = 0x20;  // SDU 8192 at offset 32
-    Send(p);
-    large_ = true;
-  }
-  void Respond(const TOracleWriteBuffer& w) {
-    const size_t n = 10 + w.Size();
-    std::string p(10, '\0');
-    for (int i = 0; i < 4; ++i) p[size_t(i)] = char(n >> (24 - 8 * i));
-    p[4] = char(ptData);
-    p.append(reinterpret_cast<const char*>(w.Data()), w.Size());
-    Send(p);
-  }
-
- private:
-  void Send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-  std::string Read(size_t n) {
-    std::string out(n, '\0');
-    size_t got = 0;
-    while (got < n) {
-      const ssize_t r = ::recv(fd_, out.data() + got, n - got, 0);
-      if (r <= 0) return out.substr(0, got);
-      got += size_t(r);
-    }
-    return out;
-  }
-
-  std::function<void(TScriptedServer&)> script_;
-  int listen_ = -1, fd_ = -1, port_ = 0;
-  bool large_ = false;
-  std::string failure_;
-  std::thread thread_;
-};
+// A response: the bytes written so far, in one DATA packet.
+void Respond(TScriptedServer& s, const TOracleWriteBuffer& w) {
+  s.Respond(std::string_view(reinterpret_cast<const char*>(w.Data()), w.Size()));
+}
 
 // Server-side answers.
 void Status(TOracleWriteBuffer& w) {
@@ -144,18 +64,20 @@ void EndOfCall(TOracleWriteBuffer& w, uint32_t error, uint16_t cursor, uint64_t 
   if (error) w.BytesWithLength(message);
 }
 
-void Describe(TOracleWriteBuffer& w) {
+struct TDescribedColumn {
+  uint8_t Type;
+  uint8_t Csfrm;
+  uint32_t Size;
+  const char* Name;
+};
+
+void Describe(TOracleWriteBuffer& w, const std::vector<TDescribedColumn>& columns = {{otNumber, 0, 22, "ID"},
+                                                                                  {otClob, 1, 4000, "C"}}) {
   w.U8(mtDescribeInfo);
   w.U8(0);
   w.UB4(100);
-  w.UB4(2);
+  w.UB4(uint32_t(columns.size()));
   w.U8(0);
-  const struct {
-    uint8_t Type;
-    uint8_t Csfrm;
-    uint32_t Size;
-    const char* Name;
-  } columns[] = {{otNumber, 0, 22, "ID"}, {otClob, 1, 4000, "C"}};
   for (const auto& c : columns) {
     w.U8(c.Type);
     w.U8(0);
@@ -221,12 +143,12 @@ void ServeLogon(TScriptedServer& s) {
   caps[7] = 12;
   w.BytesWithLength(caps);
   w.BytesWithLength(std::string("\x02\0\0\0\0\0\x05", 7));
-  s.Respond(w);
+  Respond(s, w);
   s.Request();  // data types
   w.Clear();
   w.U8(mtDataTypes);
   w.U16BE(0);
-  s.Respond(w);
+  Respond(s, w);
 
   // 11g verifier: the server's half under SHA-1(password || salt) || 0000.
   const std::string key = O5Logon11gKey(kPassword, HexDecode(kSalt));
@@ -240,7 +162,7 @@ void ServeLogon(TScriptedServer& s) {
   w.BytesWithTwoLengths(kSalt);
   w.UB4(kOracleVerifier11g2);
   Status(w);
-  s.Respond(w);
+  Respond(s, w);
 
   const std::string phaseTwo = s.Request();
   const std::string clientHalf = OracleAesDecrypt(key, HexDecode(KeyValue(phaseTwo, "AUTH_SESSKEY")));
@@ -260,7 +182,7 @@ void ServeLogon(TScriptedServer& s) {
   w.KeyValue("AUTH_VERSION_NO", std::to_string((19 << 24) | (3 << 16)));
   w.KeyValue("AUTH_SESSION_ID", "7");
   Status(w);
-  s.Respond(w);
+  Respond(s, w);
 }
 
 TEST(OracleCursor, LocatorsSentBeforeTheRedefinitionAreStillRead) {
@@ -289,13 +211,13 @@ TEST(OracleCursor, LocatorsSentBeforeTheRedefinitionAreStillRead) {
       w.BytesWithLength(loc);
     }
     EndOfCall(w, 0, 5, 2);
-    s.Respond(w);
+    Respond(s, w);
     // The redefinition: described again, no rows.
     requests.push_back(s.Request());
     w.Clear();
     Describe(w);
     EndOfCall(w, 0, 5, 2);
-    s.Respond(w);
+    Respond(s, w);
     // The values behind the two locators, in the order asked.
     for (int i = 0; i < 2; ++i) {
       const std::string read = s.Request();
@@ -308,7 +230,7 @@ TEST(OracleCursor, LocatorsSentBeforeTheRedefinitionAreStillRead) {
       w.U8(1);
       w.U8(3);  // amount read: 3
       Status(w);
-      s.Respond(w);
+      Respond(s, w);
     }
     // The next fetch brings the rest inline as LONG.
     requests.push_back(s.Request());
@@ -319,11 +241,11 @@ TEST(OracleCursor, LocatorsSentBeforeTheRedefinitionAreStillRead) {
     w.U8(0);  // indicator
     w.U8(0);  // return code
     EndOfCall(w, 1403, 5, 3, "ORA-01403: no data found");
-    s.Respond(w);
+    Respond(s, w);
     s.Request();  // logoff (with the cursor close piggybacked)
     w.Clear();
     Status(w);
-    s.Respond(w);
+    Respond(s, w);
   });
 
   TOracleSession session;
@@ -353,6 +275,117 @@ TEST(OracleCursor, LocatorsSentBeforeTheRedefinitionAreStillRead) {
   // fetch size (50).
   EXPECT_EQ(requests[4].substr(0, 2), std::string("\x03\x05", 2));
   EXPECT_EQ(requests[4].substr(3), std::string("\x01\x05\x01\x32", 4));
+}
+
+// LOB columns read inline and a ROWID column in one query, as the server
+// answers after the redefinition: row ids keep their binary form (the client
+// defines them as VARCHAR, the rows still carry the four parts), and a LONG
+// value of no bytes whose indicator is not NULL is an empty LOB, not NULL.
+TEST(OracleCursor, RowIdsAndEmptyLobsAfterTheRedefinition) {
+  const std::vector<TDescribedColumn> columns = {
+      {otNumber, 0, 22, "ID"}, {otClob, 1, 4000, "C"}, {otBlob, 0, 4000, "B"}, {otRowid, 0, 10, "R"}};
+  auto rowid = [](TOracleWriteBuffer& w, uint16_t slot) {
+    w.U8(1);
+    w.UB4(73196);  // data object
+    w.UB2(4);      // file
+    w.U8(0);
+    w.UB4(151);  // block
+    w.UB2(slot);
+  };
+  auto inlineValue = [](TOracleWriteBuffer& w, std::string_view bytes, int32_t indicator) {
+    w.BytesWithLength(bytes);
+    w.SB4(indicator);
+    w.UB4(0);  // return code
+  };
+  TScriptedServer server([&](TScriptedServer& s) {
+    ServeLogon(s);
+    s.Request();  // execute: described, no rows before the LOBs are defined
+    TOracleWriteBuffer w;
+    Describe(w, columns);
+    EndOfCall(w, 0, 5, 0);
+    Respond(s, w);
+    s.Request();  // the redefinition
+    w.Clear();
+    EndOfCall(w, 0, 5, 0);
+    Respond(s, w);
+    s.Request();  // fetch
+    w.Clear();
+    w.U8(mtRowHeader);
+    w.U8(0);
+    w.UB2(0);
+    w.UB4(0);
+    w.UB4(3);
+    w.UB2(0);
+    w.UB4(0);
+    w.UB4(0);
+    w.U8(mtRowData);
+    w.BytesWithLength("\xC1\x02");
+    inlineValue(w, "x", 0);
+    inlineValue(w, std::string_view("\x01\x00", 2), 0);
+    rowid(w, 0);
+    w.U8(mtRowData);
+    w.BytesWithLength("\xC1\x03");
+    inlineValue(w, "", 0);  // EMPTY_CLOB()
+    inlineValue(w, "", 0);  // EMPTY_BLOB()
+    w.U8(0);                // NULL row id
+    w.U8(mtRowData);
+    w.BytesWithLength("\xC1\x04");
+    inlineValue(w, "", -1);  // NULL
+    inlineValue(w, "", -1);
+    rowid(w, 1);
+    EndOfCall(w, 1403, 5, 3, "ORA-01403: no data found");
+    Respond(s, w);
+    s.Request();  // logoff
+    w.Clear();
+    Status(w);
+    Respond(s, w);
+  });
+
+  TOracleSession session;
+  TOracleLogon logon;
+  logon.Target = "127.0.0.1:" + std::to_string(server.Port()) + "/SVC";
+  logon.User = "scott";
+  logon.Password = kPassword;
+  logon.Net.ConnectTimeoutMs = logon.Net.ReadTimeoutMs = 5000;
+  session.Connect(logon);
+  {
+    TOracleCursor c(session);
+    c.Prepare("SELECT ID, C, B, R FROM T");
+    c.Execute();
+    ASSERT_EQ(c.Columns().size(), 4u);
+    EXPECT_EQ(c.Columns()[3].FetchTypeNum, otRowid);
+    struct TRow {
+      std::string Id;
+      bool ClobNull, BlobNull, RowidNull;
+      std::string Clob, Blob, Rowid;
+    };
+    std::vector<TRow> rows;
+    while (c.Next()) {
+      TCell blob;
+      c.ReadValue(2, blob);
+      rows.push_back({c.Text(0), c.IsNull(1), blob.IsNull(), c.IsNull(3), c.Text(1), std::string(blob.Bytes()),
+                      c.Text(3)});
+      if (!blob.IsNull()) EXPECT_EQ(blob.Kind(), TValueKind::Blob);
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Id, "1");
+    EXPECT_FALSE(rows[0].ClobNull);
+    EXPECT_EQ(rows[0].Clob, "x");
+    EXPECT_EQ(rows[0].Blob, std::string("\x01\x00", 2));
+    EXPECT_EQ(rows[0].Rowid, "AAAR3sAAEAAAACXAAA");
+    // Empty, not NULL.
+    EXPECT_FALSE(rows[1].ClobNull);
+    EXPECT_FALSE(rows[1].BlobNull);
+    EXPECT_EQ(rows[1].Clob, "");
+    EXPECT_EQ(rows[1].Blob, "");
+    EXPECT_TRUE(rows[1].RowidNull);
+    // NULL stays NULL.
+    EXPECT_TRUE(rows[2].ClobNull);
+    EXPECT_TRUE(rows[2].BlobNull);
+    EXPECT_EQ(rows[2].Rowid, "AAAR3sAAEAAAACXAAB");
+  }
+  session.Close();
+  EXPECT_EQ(server.Failure(), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/Errors.h"
+#include "testing/ScriptedTnsPeer.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -70,88 +71,13 @@ TEST(OracleTransport, ParsesCapturedListenerPackets) {
 }
 
 // A peer on 127.0.0.1 that accepts one connection and runs a script on it.
-class TPeer {
- public:
-  explicit TPeer(std::function<void(TPeer&)> script) : script_(std::move(script)) {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listen_, 4);
-    socklen_t len = sizeof addr;
-    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] {
-      fd_ = ::accept(listen_, nullptr, nullptr);
-      if (fd_ >= 0) script_(*this);
-    });
-  }
-  ~TPeer() {
-    ::shutdown(listen_, SHUT_RDWR);
-    ::close(listen_);
-    thread_.join();
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Port() const { return port_; }
-
-  // The next whole packet; 2-byte lengths until `large` is set.
-  std::string Packet(bool large = false) {
-    std::string head = Read(8);
-    if (head.size() < 8) return {};
-    const size_t n = large ? (size_t(uint8_t(head[0])) << 24 | size_t(uint8_t(head[1])) << 16 |
-                              size_t(uint8_t(head[2])) << 8 | uint8_t(head[3]))
-                           : (size_t(uint8_t(head[0])) << 8 | uint8_t(head[1]));
-    return head + Read(n - 8);
-  }
-  void Send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-  void Close() {
-    ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  std::string Read(size_t n) {
-    std::string out(n, '\0');
-    size_t got = 0;
-    while (got < n) {
-      const ssize_t r = ::recv(fd_, out.data() + got, n - got, 0);
-      if (r <= 0) return out.substr(0, got);
-      got += size_t(r);
-    }
-    return out;
-  }
-
-  std::function<void(TPeer&)> script_;
-  int listen_ = -1;
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
+using TPeer = testing::ScriptedTnsPeer;
 
 // An ACCEPT of protocol version 318 with the given SDU and NA flags.
-std::string ModernAccept(uint32_t sdu, uint8_t naFlags = 0x08) {
-  std::string p(45, '\0');
-  p[1] = 45;
-  p[4] = char(ptAccept);
-  p[8] = 0x01;
-  p[9] = 0x3E;  // 318
-  p[22] = char(naFlags);
-  p[23] = char(naFlags);
-  for (int i = 0; i < 4; ++i) p[size_t(32 + i)] = char(sdu >> (24 - 8 * i));
-  return p;
-}
+std::string ModernAccept(uint32_t sdu, uint8_t naFlags = 0x08) { return TPeer::AcceptPacket(sdu, naFlags); }
 
 // A DATA packet with 4-byte length.
-std::string DataPacket(const std::string& payload, uint16_t flags = 0) {
-  const size_t n = 10 + payload.size();
-  std::string p(10, '\0');
-  for (int i = 0; i < 4; ++i) p[size_t(i)] = char(n >> (24 - 8 * i));
-  p[4] = char(ptData);
-  p[8] = char(flags >> 8);
-  p[9] = char(flags);
-  return p + payload;
-}
+std::string DataPacket(const std::string& payload, uint16_t flags = 0) { return TPeer::DataPacket(payload, flags); }
 
 std::string MarkerPacket(uint8_t kind) {
   std::string p(11, '\0');

@@ -213,6 +213,15 @@ function encodeDate(text) { return dateBytes(parseDateTime(text), false); }
 function encodeTimestamp(text) { return dateBytes(parseDateTime(text), true); }
 
 // Offset in minutes east of UTC of a zone designation at a given UTC instant.
+// Milliseconds of a UTC calendar time. Date.UTC reads years 0 to 99 as
+// 1900 to 1999, so the year is set on its own.
+function utcMs(year, month0, day, hour, minute, second) {
+  const d = new Date(0);
+  d.setUTCFullYear(year, month0, day);
+  d.setUTCHours(hour, minute, second, 0);
+  return d.getTime();
+}
+
 function zoneOffsetMinutes(zone, utcMillis) {
   const m = /^([+-])(\d{1,2}):?(\d{2})$/.exec(zone);
   if (m) return (m[1] === '-' ? -1 : 1) * (parseInt(m[2], 10) * 60 + parseInt(m[3], 10));
@@ -222,12 +231,12 @@ function zoneOffsetMinutes(zone, utcMillis) {
     hour: '2-digit', minute: '2-digit', second: '2-digit',
   });
   const parts = Object.fromEntries(fmt.formatToParts(new Date(utcMillis)).map((p) => [p.type, p.value]));
-  const asUtc = Date.UTC(+parts.year, +parts.month - 1, +parts.day, +parts.hour, +parts.minute, +parts.second);
+  const asUtc = utcMs(+parts.year, +parts.month - 1, +parts.day, +parts.hour, +parts.minute, +parts.second);
   return Math.round((asUtc - Math.floor(utcMillis / 1000) * 1000) / 60000);
 }
 
 function shiftMinutes(t, minutes) {
-  const ms = Date.UTC(t.year, t.month - 1, t.day, t.hour, t.minute, t.second) + minutes * 60000;
+  const ms = utcMs(t.year, t.month - 1, t.day, t.hour, t.minute, t.second) + minutes * 60000;
   const d = new Date(ms);
   return { ...t, year: d.getUTCFullYear(), month: d.getUTCMonth() + 1, day: d.getUTCDate(),
     hour: d.getUTCHours(), minute: d.getUTCMinutes(), second: d.getUTCSeconds() };
@@ -237,7 +246,7 @@ function shiftMinutes(t, minutes) {
 function encodeTimestampTZ(text) {
   const t = parseDateTime(text);
   const zone = t.zone || '+00:00';
-  const localAsUtc = Date.UTC(t.year, t.month - 1, t.day, t.hour, t.minute, t.second);
+  const localAsUtc = utcMs(t.year, t.month - 1, t.day, t.hour, t.minute, t.second);
   let off = zoneOffsetMinutes(zone, localAsUtc);
   off = zoneOffsetMinutes(zone, localAsUtc - off * 60000);
   const utc = shiftMinutes(t, -off);

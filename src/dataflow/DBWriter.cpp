@@ -23,6 +23,16 @@ const TStringList& TDBWriter::FieldNames() const { return Struct().SelectedField
 
 std::string TDBWriter::TargetDescription() const { return "To Table: " + sql_creator_->QualifiedTableName(); }
 
+void TDBWriter::InitBySourceTableStruct(const TTableStruct& source) {
+  std::vector<TFieldType> types;
+  for (const std::string& name : source.SelectedFields) {
+    TFieldType type = ftUnknown;
+    source.FieldDataTypes.TryGet(name, &type);
+    types.push_back(type);
+  }
+  sql_creator_->SetSourceColumnTypes(std::move(types));
+}
+
 bool TDBWriter::NeedsSourceSample() const { return Struct().HasAutoDetectFormats(); }
 
 void TDBWriter::ReadSourceSample(const TSampleRows& samples) { Struct().ReadSourceSample(samples); }

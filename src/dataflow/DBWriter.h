@@ -25,7 +25,12 @@ class TDBWriter : public TDataWriter {
   const TStringList& FieldNames() const override;
   // "To Table: " + the qualified table name.
   std::string TargetDescription() const override;
-  bool NeedsSourceTableStruct() const override { return false; }
+  // The source structure tells which source columns are byte strings, so
+  // that they reach binary columns as bytes.
+  bool NeedsSourceTableStruct() const override { return true; }
+  // The statement builder gets the field data type of each source column, by
+  // position.
+  void InitBySourceTableStruct(const TTableStruct& source) override;
   // Whether some column's date format is "auto detect".
   bool NeedsSourceSample() const override;
   // Detects the "auto detect" formats from the samples.

@@ -167,6 +167,10 @@ void TSqlCreator::Prepare() {
     c.has_null_if = nullIf >= 0;
     c.null_if = c.has_null_if ? s.FieldNullIfs.ValueFromIndex(nullIf) : std::string();
     std::string dbType = s.FieldDBTypes.Value(c.name);
+    const bool undeclared = s.FieldDBTypes.HasName(c.name) && Trim(dbType).empty();
+    const TFieldType source = i < source_column_types_.size() ? source_column_types_[i] : ftUnknown;
+    c.source_bytes = (source == ftBytes || source == ftVarBytes) &&
+                     (IsBinaryLobType(c.type) || c.type == ftBytes || c.type == ftUnknown || undeclared);
     if (dbType.empty()) c.placeholder = ":" + c.param;
     else if (c.lob) c.placeholder = Helper().LobValueParam(c.param, dbType);
     else c.placeholder = Helper().ValueParam(c.param, dbType);

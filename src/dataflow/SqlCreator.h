@@ -38,6 +38,9 @@ class TSqlCreator {
 
   // Script output: the source columns whose field data type is numeric.
   void SetSourceFieldTypes(const TFieldDataTypeMap& types);
+  // The field data types of the source columns by position: source column i
+  // feeds destination column i. Lets byte strings be bound as bytes.
+  void SetSourceColumnTypes(std::vector<TFieldType> types) { source_column_types_ = std::move(types); }
   // Script output: date formats and numeric columns from the source sample.
   void ReadSourceSample(const TSampleRows& samples);
 
@@ -67,6 +70,11 @@ class TSqlCreator {
   bool IsDateColumn(std::string_view name) const { return date_columns_.Contains(name); }
   bool IsNumericColumn(std::string_view name) const { return numeric_columns_.Contains(name); }
   bool IsLobColumn(std::string_view name) const { return lob_columns_.Contains(name); }
+  // Whether column i takes the bytes of a source byte string (RAW), which
+  // readers deliver as hexadecimal text: a binary column (BLOB, BINARY,
+  // VARBINARY, ...) or one without a declared type. A text column keeps the
+  // hexadecimal text. Valid after Prepare.
+  bool TakesSourceBytes(int i) const { return columns_[i].source_bytes; }
   bool IsDateColumn(int i) const { return columns_[i].date; }
   bool IsNumericColumn(int i) const { return columns_[i].numeric; }
   bool HasLobColumns() const { return !lob_columns_.Empty(); }
@@ -122,6 +130,7 @@ class TSqlCreator {
     bool date = false;
     bool numeric = false;
     bool lob = false;
+    bool source_bytes = false;
   };
   // The column named name; -1 when there is none.
   int ColumnIndex(std::string_view name) const;
@@ -135,6 +144,7 @@ class TSqlCreator {
   TStringList numeric_columns_;
   TStringList lob_columns_;
   TStringList source_numeric_columns_;
+  std::vector<TFieldType> source_column_types_;
   std::vector<TNumberFormat> number_formats_;
   TNumberFormatParser number_parser_;
   std::string work_;  // reused by the per-value conversions

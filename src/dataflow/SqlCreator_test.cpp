@@ -207,5 +207,22 @@ TEST_F(SqlCreatorTest, FirstValueFixesTheNumberFormat) {
   EXPECT_EQ(text.find("ParseNumber, n", text.find("ParseNumber, n") + 1), std::string::npos) << "detected once";
 }
 
+// Source byte strings (RAW, read as hexadecimal) go into binary columns and
+// columns without a declared type as bytes; text columns keep the text.
+TEST_F(SqlCreatorTest, SourceBytesIntoBinaryAndUntypedColumns) {
+  Columns({{"BLOBCOL", ftBlob}, {"VARBIN", ftVarBytes}, {"TEXTCOL", ftMemo}, {"UNTYPED", ftString},
+           {"NAME", ftString}, {"FROMTEXT", ftBlob}});
+  structure_.FieldDBTypes.SetText("BLOBCOL=blob\nVARBIN=varbinary(16)\nTEXTCOL=text\nUNTYPED=\nNAME=varchar(10)\n"
+                                  "FROMTEXT=blob");
+  creator_.SetSourceColumnTypes({ftVarBytes, ftBytes, ftVarBytes, ftVarBytes, ftVarBytes, ftString});
+  creator_.Prepare();
+  const bool expected[] = {true, true, false, true, false, false};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(creator_.TakesSourceBytes(i), expected[i]) << creator_.ColumnName(i);
+  // Without source types nothing changes.
+  creator_.SetSourceColumnTypes({});
+  creator_.Prepare();
+  for (int i = 0; i < 6; ++i) EXPECT_FALSE(creator_.TakesSourceBytes(i)) << creator_.ColumnName(i);
+}
+
 }  // namespace
 }  // namespace corvane

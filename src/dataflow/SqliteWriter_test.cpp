@@ -146,7 +146,7 @@ TEST_F(SqliteWriterTest, CreatedByComposedNameAndDescribed) {
   std::unique_ptr<TSqliteWriter> writer = NewWriter();
   EXPECT_EQ(writer->ClassName(), "TSqliteWriter");
   EXPECT_EQ(writer->Describe(), "DataWriter class TSqliteWriter\r\n Desc: To Table: [T]");
-  EXPECT_FALSE(writer->NeedsSourceTableStruct());
+  EXPECT_TRUE(writer->NeedsSourceTableStruct());
   EXPECT_FALSE(writer->NeedsSourceSample());
   structure_.FieldFormats.SetValue("ID", "Auto Detect");
   EXPECT_TRUE(writer->NeedsSourceSample());

@@ -98,6 +98,24 @@ bool IsDecimalText(std::string_view s, int* digits) {
   return i == s.size();
 }
 
+// Pairs of hexadecimal digits (either case) to the bytes they stand for;
+// false for anything else.
+bool HexToBytes(std::string_view hex, std::string& out) {
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  out.clear();
+  if (hex.size() % 2 != 0) return false;
+  out.reserve(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = digit(hex[i]);
+    const int lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out.push_back(static_cast<char>(hi << 4 | lo));
+  }
+  return true;
+}
+
 std::string LinesWithCrLf(const std::string& text) {
   std::string out;
   for (const std::string& line : Split(ReplaceAll(text, "\r\n", "\n"), '\n')) out += line + "\r\n";
@@ -279,6 +297,12 @@ void TOneByOneExecutor::Bind(int column, std::string_view value) {
   p.Clear();
   if (value == "null" || value == "(null)" || sql_creator_->IsNullIfValue(column, value)) {
     p.SetNull(type);
+    return;
+  }
+  if (sql_creator_->TakesSourceBytes(column)) {
+    // A byte string the reader wrote as hexadecimal goes in as its bytes.
+    if (!HexToBytes(value, bytes_)) throw EConvertError("'" + std::string(value) + "' is not hexadecimal bytes");
+    p.SetBlob(bytes_, IsBinaryLobType(type) || type == ftBytes ? type : ftBlob);
     return;
   }
   if (IsLobType(type)) {

@@ -106,6 +106,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   std::string number_;  // reused conversion buffers
   std::string date_;
   std::string decimal_;
+  std::string bytes_;
 };
 
 }  // namespace corvane

@@ -475,85 +475,268 @@ TEST_F(CliTest, DropMidFetchFailsTheItemAndReportsNothingUnstored) {
 
 // ---- ALL_TYPES against the conformance table
 
-// The columns compared: what SQLite holds (text, or hex for bytes) against
-// the value the conformance table records for the server.
-TEST_F(CliTest, AllTypesValuesMatchTheConformanceTable) {
-  StartServer();
-  const std::string db = Path("out.db");
-  const char* cols[] = {"C_VARCHAR2", "C_CHAR",      "C_NVARCHAR2", "C_NCHAR", "C_NUMBER", "C_NUMBER_12_2",
-                        "C_BINARY_DOUBLE", "C_DATE", "C_TIMESTAMP", "C_CLOB",  "C_NCLOB",  "C_BLOB"};
-  std::string create = "CREATE TABLE t (ID INTEGER";
-  std::string select = "select ID";
-  for (const char* c : cols) {
-    create += std::string(", ") + c + (std::string(c) == "C_BLOB" ? " BLOB" : " TEXT");
-    select += std::string(", ") + c;
+// One value as SQLite holds it: its storage class ("null", "integer",
+// "real", "text", "blob") and its bytes.
+struct TStoredValue {
+  std::string Type;
+  std::string Bytes;
+};
+
+// Every row of a query, each value with its storage class.
+std::vector<std::vector<TStoredValue>> StoredRows(const std::string& file, const std::string& sql) {
+  std::vector<std::vector<TStoredValue>> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    ADD_FAILURE() << "cannot open " << file;
+    return rows;
   }
-  Exec(db, create + ")");
-  RunResult r = RunSession("[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\nSQL=" + select +
-                               " from SCOTT.ALL_TYPES\nMapColumns=0\nDestTable=t\nLoadType=0\n" + LogonSections(db),
-                           "ulq");
-  ASSERT_EQ(r.exitCode, 0) << r.err << Log();
-  // The expected values, one line per value: ID, column, then the text (or
-  // hex of bytes), or <null>.
-  const std::string script = Path("expect.js");
-  WriteText(script,
-            "const d = require(process.argv[2]); const t = d.tables.find(x => x.name === 'ALL_TYPES');\n"
-            "const want = process.argv.slice(3);\n"
-            "for (const row of t.rows) { for (const c of want) { const i = t.columns.findIndex(x => x.name === c);\n"
-            "  const v = row[i]; let s;\n"
-            "  if (v === null) s = '<null>'; else if (typeof v === 'object' && v.hex !== undefined) s = v.hex.toUpperCase();\n"
-            "  else if (typeof v === 'object') continue; else s = String(v);\n"
-            "  process.stdout.write(row[0] + '\\t' + c + '\\t' + Buffer.from(s).toString('base64') + '\\n'); } }\n");
-  std::string cmd = "node '" + script + "' '" + std::string(CORVANE_SOURCE_DIR) +
-                    "/tests/oracle-server/sql/all_types.json'";
-  for (const char* c : cols) cmd += std::string(" ") + c;
-  cmd += " > '" + Path("expect.txt") + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::istringstream lines(ReadAll(Path("expect.txt")));
-  std::string line;
-  int checked = 0;
-  while (std::getline(lines, line)) {
-    std::istringstream f(line);
-    std::string id, col, b64;
-    std::getline(f, id, '\t');
-    std::getline(f, col, '\t');
-    std::getline(f, b64, '\t');
-    // Decode the expected text.
-    std::string want;
-    int val = 0, bits = -8;
-    for (char ch : b64) {
-      const char* tbl = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-      const char* p = std::strchr(tbl, ch);
-      if (ch == '=' || p == nullptr) break;
-      val = (val << 6) + static_cast<int>(p - tbl);
-      bits += 6;
-      if (bits >= 0) {
-        want += static_cast<char>((val >> bits) & 0xFF);
-        bits -= 8;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db) << ": " << sql;
+    sqlite3_close(db);
+    return rows;
+  }
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::vector<TStoredValue>& row = rows.emplace_back();
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+      TStoredValue v;
+      switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL: v.Type = "null"; break;
+        case SQLITE_INTEGER: v.Type = "integer"; break;
+        case SQLITE_FLOAT: v.Type = "real"; break;
+        case SQLITE_BLOB: v.Type = "blob"; break;
+        default: v.Type = "text"; break;
+      }
+      if (v.Type == "blob") {
+        const void* p = sqlite3_column_blob(st, i);
+        v.Bytes.assign(static_cast<const char*>(p), p ? size_t(sqlite3_column_bytes(st, i)) : 0);
+      } else if (v.Type != "null") {
+        const unsigned char* t = sqlite3_column_text(st, i);
+        v.Bytes.assign(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(st, i)));
+      }
+      row.push_back(std::move(v));
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+// What the conformance table records for one value: NULL, a text, bytes, or
+// a binary floating point number (its text, "Infinity" included).
+struct TConformanceValue {
+  char Kind = 'N';  // N null, T text, B bytes, D double
+  std::string Value;
+};
+
+std::string FromBase64(const std::string& b64) {
+  static const std::string kTable = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  int val = 0, bits = -8;
+  for (char ch : b64) {
+    const size_t p = kTable.find(ch);
+    if (p == std::string::npos) break;
+    val = (val << 6) + int(p);
+    bits += 6;
+    if (bits >= 0) {
+      out += char((val >> bits) & 0xFF);
+      bits -= 8;
+    }
+  }
+  return out;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+// The fraction of the second without its trailing zeros (and without the
+// "." when nothing is left): "…07.123457000" and "…07.123457" are the same
+// instant, written to different widths.
+std::string TrimFraction(const std::string& t) {
+  const size_t colon = t.rfind(':', t.find(' ', 11));
+  const size_t dot = t.find('.', colon == std::string::npos ? 0 : colon);
+  if (dot == std::string::npos) return t;
+  size_t end = dot + 1;
+  while (end < t.size() && t[end] >= '0' && t[end] <= '9') ++end;
+  size_t last = end;
+  while (last > dot + 1 && t[last - 1] == '0') --last;
+  if (last == dot + 1) last = dot;
+  return t.substr(0, last) + t.substr(end);
+}
+
+class CliAllTypesTest : public CliTest {
+ protected:
+  // table name -> rows (in ID order) -> column name -> value.
+  using TRows = std::vector<std::map<std::string, TConformanceValue>>;
+
+  TRows Conformance(const std::string& table) {
+    const std::string script = Path("expect.js");
+    WriteText(script,
+              "const d = require(process.argv[2]); const t = d.tables.find(x => x.name === process.argv[3]);\n"
+              "const b64 = (s) => Buffer.from(s).toString('base64');\n"
+              "t.rows.forEach((row, r) => t.columns.forEach((c, i) => { const v = row[i]; let k, s;\n"
+              "  if (v === null) { k = 'N'; s = ''; }\n"
+              "  else if (typeof v === 'object' && v.hex !== undefined) { k = 'B'; s = Buffer.from(v.hex, 'hex'); }\n"
+              "  else if (typeof v === 'object' && v.double !== undefined) { k = 'D'; s = v.double; }\n"
+              "  else if (typeof v === 'number') { k = 'D'; s = String(v); }\n"
+              "  else { k = 'T'; s = String(v); }\n"
+              "  process.stdout.write(r + '\\t' + c.name + '\\t' + k + '\\t' + b64(s) + '\\n'); }));\n");
+    const std::string out = Path("expect-" + table + ".txt");
+    const std::string cmd = "node '" + script + "' '" + std::string(CORVANE_SOURCE_DIR) +
+                            "/tests/oracle-server/sql/all_types.json' '" + table + "' > '" + out + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    TRows rows;
+    std::istringstream lines(ReadAll(out));
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream f(line);
+      std::string row, column, kind, b64;
+      std::getline(f, row, '\t');
+      std::getline(f, column, '\t');
+      std::getline(f, kind, '\t');
+      std::getline(f, b64, '\t');
+      const size_t r = std::stoul(row);
+      if (rows.size() <= r) rows.resize(r + 1);
+      rows[r][column] = TConformanceValue{kind[0], FromBase64(b64)};
+    }
+    return rows;
+  }
+
+  // Compares the copied rows (ID order, columns as named) with the
+  // conformance table; returns the number of values compared.
+  int Compare(const std::string& db, const std::string& table, const std::string& destTable,
+              const std::vector<std::string>& columns) {
+    const TRows want = Conformance(table);
+    std::string select = "select ";
+    for (size_t i = 0; i < columns.size(); ++i) select += (i ? ", " : "") + columns[i];
+    const auto have = StoredRows(db, select + " from " + destTable + " order by ID");
+    EXPECT_EQ(have.size(), want.size()) << table;
+    int compared = 0;
+    for (size_t r = 0; r < std::min(have.size(), want.size()); ++r) {
+      for (size_t c = 0; c < columns.size(); ++c) {
+        const std::string& name = columns[c];
+        SCOPED_TRACE(table + " row " + std::to_string(r + 1) + " " + name);
+        auto it = want[r].find(name);
+        if (it == want[r].end()) {
+          ADD_FAILURE() << "no such column in the conformance table";
+          continue;
+        }
+        CompareValue(name, it->second, have[r][c]);
+        ++compared;
       }
     }
-    const std::string expr = col == "C_BLOB" ? "case when " + col + " is null then null else hex(" + col + ") end" : col;
-    std::vector<std::string> got = Query(db, "select " + expr + " from t where ID=" + id);
-    ASSERT_EQ(got.size(), 1u) << id;
-    std::string have = got[0];
-    if (col == "C_TIMESTAMP") {
-      // The same instant: fractions compare without their trailing zeros.
-      auto trim = [](std::string t) {
-        if (t.find('.') == std::string::npos) return t;
-        while (!t.empty() && t.back() == '0') t.pop_back();
-        if (!t.empty() && t.back() == '.') t.pop_back();
-        return t;
-      };
-      have = trim(have);
-      want = trim(want);
-    }
-    // Known fault, outside the engine: an empty LOB (not NULL in Oracle)
-    // arrives as NULL.
-    if (want.empty() && have == "<null>" && (col == "C_CLOB" || col == "C_BLOB" || col == "C_NCLOB")) continue;
-    EXPECT_EQ(have, want) << "ID " << id << " " << col;
-    ++checked;
+    return compared;
   }
-  EXPECT_GT(checked, 50);
+
+  static void CompareValue(const std::string& column, const TConformanceValue& want, const TStoredValue& have) {
+    switch (want.Kind) {
+      case 'N':
+        EXPECT_EQ(have.Type, "null") << Hex(have.Bytes);
+        return;
+      case 'B':
+        // Bytes stay bytes, every one of them; an empty LOB is a blob of
+        // no bytes, not NULL.
+        EXPECT_EQ(have.Type, "blob");
+        EXPECT_EQ(Hex(have.Bytes), Hex(want.Value));
+        return;
+      case 'D': {
+        // Binary floating point: the same double, whichever of its shortest
+        // texts each side wrote ("inf" / "Infinity", exponent forms).
+        ASSERT_EQ(have.Type, "text");
+        const double h = std::strtod(have.Bytes.c_str(), nullptr);
+        const double w = std::strtod(want.Value.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&h, &w, sizeof h), 0) << have.Bytes << " vs " << want.Value;
+        return;
+      }
+      default:
+        break;
+    }
+    if (column == "ID") {
+      EXPECT_EQ(have.Bytes, want.Value);
+      return;
+    }
+    ASSERT_EQ(have.Type, "text") << Hex(have.Bytes);
+    std::string h = have.Bytes;
+    std::string w = want.Value;
+    if (column == "C_TIMESTAMP" || column == "C_TSTZ" || column == "C_TSLTZ") {
+      h = TrimFraction(h);
+      w = TrimFraction(w);
+    }
+    if (column == "C_TSTZ") {
+      // The reader writes an offset east of Greenwich without its "+"
+      // (" 05:30"); west of it with "-".
+      if (h.size() > 6 && h[h.size() - 6] == ' ' && h[h.size() - 3] == ':') h.insert(h.size() - 5, "+");
+      // A value stored with a time zone region arrives as its local time
+      // and the region's offset at that instant (New York in June 2000 is
+      // four hours west of Greenwich).
+      const std::string region = " America/New_York";
+      if (w.size() > region.size() && w.compare(w.size() - region.size(), region.size(), region) == 0 &&
+          w.rfind("2000-06-15 ", 0) == 0)
+        w = w.substr(0, w.size() - region.size()) + " -04:00";
+    }
+    EXPECT_EQ(h, w);
+  }
+};
+
+// Every column of ALL_TYPES and ALL_TYPES_LR copied with "select *" into
+// declared SQLite columns (text, RAW and LOB bytes into BLOB), compared with
+// what node-oracledb reads from the same server: NULL stays NULL, numbers and
+// dates keep every digit, bytes and LOBs are byte-equal.
+TEST_F(CliAllTypesTest, AllTypesValuesMatchTheConformanceTable) {
+  StartServer();
+  const std::string db = Path("out.db");
+  const std::vector<std::string> columns = {
+      "ID",          "C_VARCHAR2", "C_CHAR", "C_NVARCHAR2", "C_NCHAR", "C_NUMBER", "C_NUMBER_12_2", "C_FLOAT",
+      "C_BINARY_FLOAT", "C_BINARY_DOUBLE", "C_DATE", "C_TIMESTAMP", "C_TSTZ", "C_TSLTZ", "C_IYM", "C_IDS",
+      "C_RAW",       "C_LONG",     "C_CLOB", "C_NCLOB",     "C_BLOB",  "C_ROWID"};
+  std::string create = "CREATE TABLE t (";
+  for (const std::string& c : columns) {
+    create += (c == "ID" ? "" : ", ") + c +
+              (c == "ID" ? " INTEGER" : c == "C_RAW" || c == "C_BLOB" ? " BLOB" : " TEXT");
+  }
+  Exec(db, create + ")");
+  Exec(db, "CREATE TABLE lr (ID INTEGER, C_LONG_RAW BLOB)");
+  RunResult r = RunSession("[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
+                           "SQL=SELECT * FROM SCOTT.ALL_TYPES\nMapColumns=0\nDestTable=t\nLoadType=0\n" +
+                               LogonSections(db),
+                           "ulq");
+  ASSERT_EQ(r.exitCode, 0) << r.err << Log();
+  r = RunSession(TableSession("ALL_TYPES_LR", "lr", "0") + LogonSections(db));
+  ASSERT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Compare(db, "ALL_TYPES", "t", columns), 5 * 22);
+  EXPECT_EQ(Compare(db, "ALL_TYPES_LR", "lr", {"ID", "C_LONG_RAW"}), 3 * 2);
+}
+
+// RAW into a text column keeps its text form, upper-case hexadecimal; into a
+// column without a declared type it is bytes.
+TEST_F(CliAllTypesTest, RawIntoTextIsHexAndIntoUntypedIsBytes) {
+  StartServer();
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE t (ID INTEGER, C_RAW TEXT, C_RAW2)");
+  RunResult r = RunSession("[Load]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
+                           "SQL=SELECT ID, C_RAW, C_RAW FROM SCOTT.ALL_TYPES\nMapColumns=0\nDestTable=t\nLoadType=0\n" +
+                               LogonSections(db),
+                           "ulq");
+  ASSERT_EQ(r.exitCode, 0) << r.err << Log();
+  const auto rows = StoredRows(db, "select ID, C_RAW, C_RAW2 from t order by ID");
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0][1].Type, "text");
+  EXPECT_EQ(rows[0][1].Bytes, "DEADBEEF");
+  EXPECT_EQ(rows[0][2].Type, "blob");
+  EXPECT_EQ(Hex(rows[0][2].Bytes), "DEADBEEF");
+  EXPECT_EQ(rows[2][1].Bytes, "00");
+  EXPECT_EQ(rows[3][1].Bytes, "FF");
+  EXPECT_EQ(Hex(rows[3][2].Bytes), "FF");
+  EXPECT_EQ(rows[4][1].Type, "null");
+  EXPECT_EQ(rows[4][2].Type, "null");
 }
 
 }  // namespace

@@ -77,23 +77,82 @@ int DaysInMonth(int y, int m) {
 
 }  // namespace
 
-std::string FormatDateTime(const TDateTimeValue& v) {
+namespace {
+
+// value (0 or more) in decimal with leading zeros up to width digits, as
+// "%0*d" writes it; returns the end.
+char* PutDigits(char* p, int value, int width) {
+  if (width == 2 && value < 100) {
+    p[0] = static_cast<char>('0' + value / 10);
+    p[1] = static_cast<char>('0' + value % 10);
+    return p + 2;
+  }
+  if (width == 4 && value < 10000) {
+    p[0] = static_cast<char>('0' + value / 1000);
+    p[1] = static_cast<char>('0' + value / 100 % 10);
+    p[2] = static_cast<char>('0' + value / 10 % 10);
+    p[3] = static_cast<char>('0' + value % 10);
+    return p + 4;
+  }
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int i = n; i < width; ++i) *p++ = '0';
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
+// The text of FormatDateTime appended to out. Written by hand: every date of
+// a fetch that is read as text passes here.
+void AppendDateTime(std::string& out, const TDateTimeValue& v) {
   char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.Year, v.Month, v.Day,
-                        v.Hour, v.Minute, v.Second);
-  std::string out(buf, n);
-  if (v.Nanosecond != 0) {
-    n = std::snprintf(buf, sizeof buf, ".%09d", v.Nanosecond);
-    std::string frac(buf, n);
-    while (frac.back() == '0') frac.pop_back();
-    out += frac;
+  if (v.Year < 0 || v.Month < 0 || v.Day < 0 || v.Hour < 0 || v.Minute < 0 || v.Second < 0 || v.Nanosecond < 0 ||
+      v.Year > 999999 || v.Nanosecond > 999999999) {
+    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v.Year, v.Month, v.Day, v.Hour,
+                          v.Minute, v.Second);
+    out.append(buf, n);
+    if (v.Nanosecond != 0) {
+      n = std::snprintf(buf, sizeof buf, ".%09d", v.Nanosecond);
+      while (n > 0 && buf[n - 1] == '0') --n;
+      out.append(buf, n);
+    }
+  } else {
+    char* p = PutDigits(buf, v.Year, 4);
+    *p++ = '-';
+    p = PutDigits(p, v.Month, 2);
+    *p++ = '-';
+    p = PutDigits(p, v.Day, 2);
+    *p++ = ' ';
+    p = PutDigits(p, v.Hour, 2);
+    *p++ = ':';
+    p = PutDigits(p, v.Minute, 2);
+    *p++ = ':';
+    p = PutDigits(p, v.Second, 2);
+    if (v.Nanosecond != 0) {
+      *p++ = '.';
+      char* frac = p;
+      for (int i = 8, ns = v.Nanosecond; i >= 0; --i, ns /= 10) frac[i] = static_cast<char>('0' + ns % 10);
+      p = frac + 9;
+      while (p > frac && p[-1] == '0') --p;
+    }
+    out.append(buf, p);
   }
   if (v.HasOffset) {
     bool negative = v.OffsetHour < 0 || v.OffsetMinute < 0;
-    n = std::snprintf(buf, sizeof buf, " %c%02d:%02d", negative ? '-' : '+', std::abs(v.OffsetHour),
-                      std::abs(v.OffsetMinute));
+    int n = std::snprintf(buf, sizeof buf, " %c%02d:%02d", negative ? '-' : '+', std::abs(v.OffsetHour),
+                          std::abs(v.OffsetMinute));
     out.append(buf, n);
   }
+}
+
+}  // namespace
+
+std::string FormatDateTime(const TDateTimeValue& v) {
+  std::string out;
+  AppendDateTime(out, v);
   return out;
 }
 
@@ -150,7 +209,8 @@ std::string_view TCell::ToText(std::string& scratch) const {
     case TValueKind::Blob:
       return bytes_;
     case TValueKind::DateTime:
-      scratch = FormatDateTime(date_);
+      scratch.clear();
+      AppendDateTime(scratch, date_);
       return scratch;
   }
   return {};

@@ -11,6 +11,7 @@
 #include "app/CmdLineProcessor.h"
 #include "app/Errors.h"
 #include "app/Startup.h"
+#include "app/StopSignal.h"
 #include "app/Version.h"
 
 #if CORVANE_HAVE_UI
@@ -53,7 +54,10 @@ int main(int argc, char** argv) {
     // command-line processor and destroys itself. The details are in the log
     // file; the exit code tells scripts the outcome (0 success, 1 a logon, a
     // file or an item failed, 2 unusable arguments) and a failure also gets
-    // one line on stderr.
+    // one line on stderr. Ctrl-C or SIGTERM stops the conversion after its
+    // current row, keeps what was written and exits with 1; a second signal
+    // ends the process at once.
+    corvane::InstallStopSignalHandlers();
     try {
       corvane::RunStartupSteps();
       corvane::InstallApplicationParts();

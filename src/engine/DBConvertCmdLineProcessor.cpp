@@ -10,6 +10,8 @@
 #include "app/GlobalStores.h"
 #include "app/IniFile.h"
 #include "app/Log.h"
+#include "app/Platform.h"
+#include "app/StopSignal.h"
 #include "app/StrUtil.h"
 #include "db/DBLogon.h"
 #include "db/DBObjectFactory.h"
@@ -68,6 +70,24 @@ std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) 
   return out;
 }
 
+// The unattended run's idle pump, called after every row: a stop signal
+// (Ctrl-C, SIGTERM) becomes the executor's Stop, once, as a click on the
+// progress dialog's Stop button does in the interactive run.
+class TStopSignalPump : public IIdlePump {
+ public:
+  explicit TStopSignalPump(TSessionExecutor& executor) : executor_(executor) {}
+  void ProcessMessages() override {
+    if (stopped_ || !StopSignalled()) return;
+    stopped_ = true;
+    executor_.Stop();
+  }
+  bool Stopped() const { return stopped_; }
+
+ private:
+  TSessionExecutor& executor_;
+  bool stopped_ = false;
+};
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
@@ -98,7 +118,17 @@ bool TConvertSessionCmdHandler::RunSession(const std::string& sessionFile, const
   std::shared_ptr<TConvertSessionExecutor> executor = factory_->NewExecutor(sessionFile);
   executor->SetSession(session.get());
   executor->SetOutputer(outputer.get());
-  const bool ran = executor->Execute();
+  TStopSignalPump pump(*executor);
+  bool ran = false;
+  {
+    TScopedIdlePump usePump(&pump);
+    ran = executor->Execute();
+  }
+  if (pump.Stopped()) {
+    failure = "session " + sessionFile + " stopped by " + StopSignalName(StopSignal()) + " after " +
+              std::to_string(executor->TotalRecords()) + " records";
+    return false;
+  }
   if (!ran) {
     failure = "session " + sessionFile + " could not run";
     return false;
@@ -136,6 +166,12 @@ bool TDBConvertCmdLineProcessor::Process() {
     return false;
   }
   if (!Logon()) {
+    // Logons meant to come from a session file that is not there: name the
+    // file, not only the logon.
+    if (workspaceFile_.empty() && !sessionFile_.empty() && !FileExists(sessionFile_)) {
+      LogError("session file: " + sessionFile_ + " not exists.");
+      Fail(ceFailed, "session file " + sessionFile_ + " not found");
+    }
     Fail(ceFailed, "logon failed");
     return false;
   }
@@ -232,6 +268,7 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
   // The line feed that ends the last line starts no further line.
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   for (std::string& line : lines) {
+    if (StoppedBefore("the rest of the workspace")) return;
     // Lines ended by CR LF name the same files as lines ended by LF.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     sessionFile_ = line;
@@ -251,12 +288,39 @@ void TDBConvertCmdLineProcessor::RunSessionFile() {
     Fail(ceFailed, "invalid session file " + sessionFile_);
     return;
   }
+  // A file without the section a session is read from (empty, cut short
+  // before it, not a session file at all) would run as an empty session.
+  if (!SessionHasSection("Load")) {
+    LogError("invalid session file: " + sessionFile_ + " (it has no [Load] section)");
+    Fail(ceFailed, "invalid session file " + sessionFile_ + ": it has no [Load] section");
+    return;
+  }
+  if (StoppedBefore("session " + sessionFile_)) return;
   TTerminalProgressMonitor monitor(stderr);
   if (!showProgress_) monitor.SetActive(false);
   TConvertSessionCmdHandler handler(sessionFactory_);
   std::string failure;
-  if (!handler.RunSession(sessionFile_, LogFile(), monitor.Active() ? &monitor : nullptr, failure))
+  bool done = false;
+  try {
+    done = handler.RunSession(sessionFile_, LogFile(), monitor.Active() ? &monitor : nullptr, failure);
+  } catch (const std::exception& e) {
+    // A session that cannot be loaded ends the run (Run logs the error);
+    // the stderr line names the file.
+    Fail(ceFailed, "session " + sessionFile_ + ": " + e.what());
+    throw;
+  }
+  if (!done) {
+    if (StopSignalled()) LogError(failure + ".");
     Fail(ceFailed, failure);
+  }
+}
+
+bool TDBConvertCmdLineProcessor::StoppedBefore(const std::string& what) {
+  if (!StopSignalled()) return false;
+  const std::string text = std::string("stopped by ") + StopSignalName(StopSignal()) + ": " + what + " was not run";
+  LogError(text + ".");
+  Fail(ceFailed, text);
+  return true;
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {
@@ -272,6 +336,7 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
     Fail(ceFailed, "no database for the SQL file " + sqlFile_);
     return;
   }
+  if (StoppedBefore("SQL file " + sqlFile_)) return;
   LogInfo("start execute sql.");
   try {
     const std::string text = ReadTextFileUtf8(sqlFile_);

@@ -48,6 +48,9 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   void RunWorkspace();
   void RunSessionFile();
   void RunSqlFile();
+  // After a stop signal: logs and records that `what` was not run, and says
+  // so; false when no stop was asked for.
+  bool StoppedBefore(const std::string& what);
 
   TSessionObjectFactory* sessionFactory_;
   TDBObjectFactory* sourceDB_;

@@ -1,5 +1,7 @@
 #include "app/CmdLineProcessor.h"
 
+#include <cstring>
+
 #include "app/Log.h"
 #include "app/StrUtil.h"
 
@@ -8,6 +10,14 @@ namespace corvane {
 namespace {
 int lastExitCode = ceSuccess;
 std::string lastFailureLine;
+
+// "I/O error 28" with the system's words for the number.
+std::string ExplainIoError(const std::string& error) {
+  int code = 0;
+  if (error.rfind("I/O error ", 0) == 0 && TryStrToInt(error.substr(10), &code) && code > 0)
+    return error + ": " + std::strerror(code);
+  return error;
+}
 }  // namespace
 
 TCmdLineProcessor::TCmdLineProcessor(std::vector<std::string> arguments)
@@ -69,7 +79,15 @@ void TCmdLineProcessor::Fail(int code, const std::string& what) {
 std::string TCmdLineProcessor::FailureLine() const {
   if (exitCode_ == ceSuccess) return "";
   std::string line = "corvane: " + failure_;
-  line += logFile_.empty() ? " (no log file: give logfile=FILE)" : "; see the log file " + logFile_;
+  if (!logError_.empty()) {
+    // The log cannot tell more: say what it misses, not where to look.
+    if (failure_.rfind("cannot write the log file ", 0) == 0)
+      line += "; the run itself succeeded";
+    else
+      line += "; the log file " + logFile_ + " could not be written either (" + logError_ + ")";
+  } else {
+    line += logFile_.empty() ? " (no log file: give logfile=FILE)" : "; see the log file " + logFile_;
+  }
   return line;
 }
 
@@ -82,6 +100,8 @@ bool TCmdLineProcessor::Run() {
     logFile_ = Param("logfile");
     if (!logFile_.empty()) {
       appender_ = std::make_unique<TFileLogAppender>(logFile_, llInfo);
+      // A write failure is reported once, in the run's stderr line.
+      appender_->SetReportFailures(false);
       logger_->AddAppender(appender_.get());
     }
     try {
@@ -91,9 +111,12 @@ bool TCmdLineProcessor::Run() {
       Fail(ceFailed, e.what());
       result = false;
     }
-    // A log file that could not be written is a failure of its own.
-    if (appender_ && !appender_->LastError().empty())
-      Fail(ceFailed, "cannot write the log file: " + appender_->LastError());
+    // A log file that could not be written is a failure of its own; the
+    // work itself is done all the same.
+    if (appender_ && !appender_->LastError().empty()) {
+      logError_ = ExplainIoError(appender_->LastError());
+      Fail(ceFailed, "cannot write the log file " + logFile_ + " (" + logError_ + ")");
+    }
   }
   lastExitCode = exitCode_;
   lastFailureLine = FailureLine();

@@ -68,6 +68,8 @@ class TCmdLineProcessor {
   std::unique_ptr<TFileLogAppender> appender_;
   int exitCode_ = ceSuccess;
   std::string failure_;
+  // Why the log file could not be written ("" when it could).
+  std::string logError_;
 };
 
 }  // namespace corvane

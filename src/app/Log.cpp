@@ -139,7 +139,7 @@ void TFileLogAppender::Append(const std::string& line) {
     error = e.what();
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!error.empty() && lastError_.empty()) {
+  if (!error.empty() && lastError_.empty() && reportFailures_) {
     // Reported once per run of failures; the next successful write re-arms it.
     std::fprintf(stderr, "corvane: cannot write log file \"%s\": %s\n", fileName_.c_str(),
                  error.c_str());

@@ -60,9 +60,13 @@ class TFileLogAppender : public TLogAppender {
   void Append(const std::string& line) override;
   // The message of the last failed write ("" after a successful one).
   std::string LastError() const;
+  // Whether a failed write is reported on stderr at once (the default); an
+  // owner that reports LastError itself turns it off.
+  void SetReportFailures(bool report) { reportFailures_ = report; }
 
  private:
   std::string fileName_;
+  bool reportFailures_ = true;
   mutable std::mutex mutex_;
   std::string lastError_;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 #include "app/Log.h"
 #include "engine/ConvertStatus.h"
@@ -33,6 +34,14 @@ void TConvertOutputer::Attach() {
   status_->OnStart = [this](TConvertStatus& s) { DoStart(s); };
   status_->OnFinish = [this](TConvertStatus& s) { DoFinish(s); };
   status_->OnProgress = [this](TConvertStatus& s) { DoProgress(s); };
+}
+
+void TLogConvertOutputer::Output(const std::string& text) {
+  try {
+    TConvertOutputer::Output(text);
+  } catch (const std::exception& e) {
+    if (writeError_.empty()) writeError_ = e.what();
+  }
 }
 
 void TLogConvertOutputer::DoError(TConvertStatus& status) { Output(status.LastError); }

@@ -51,6 +51,14 @@ class TConvertOutputer : public TOutputer {
 
 class TLogConvertOutputer : public TConvertOutputer {
  public:
+  // The unattended run's log is its report, not its work: a line that cannot
+  // be written is dropped and the conversion goes on. The command-line
+  // processor, whose own lines go to the same file, reports the failure on
+  // stderr and in the exit code.
+  void Output(const std::string& text) override;
+  // The first write error of this outputer ("" when every line was written).
+  const std::string& WriteError() const { return writeError_; }
+
   // A display that also follows the rows (the terminal progress line of an
   // unattended run); not owned, may be null.
   void SetProgressMonitor(TProgressMonitor* monitor) { monitor_ = monitor; }
@@ -66,6 +74,7 @@ class TLogConvertOutputer : public TConvertOutputer {
 
  private:
   TProgressMonitor* monitor_ = nullptr;
+  std::string writeError_;
 };
 
 class TBatchOutputer {

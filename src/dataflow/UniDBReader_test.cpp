@@ -4,8 +4,10 @@
 #include "dataflow/UniDBReader.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "app/Errors.h"
 #include "app/GlobalStores.h"
@@ -140,6 +142,64 @@ TEST_F(UniDBReaderTest, SampleReadLimitsTablesOnly) {
   EXPECT_NO_THROW(reader_.OpenFirst(10)) << "a failing sample read is logged, not raised";
   EXPECT_EQ(reader_.ColumnCount(), 0);
   EXPECT_FALSE(reader_.HasNext());
+}
+
+// flaky(): fails with g_flaky_message the first g_flaky_failures times it
+// runs, then returns 1.
+int g_flaky_failures = 0;
+std::string g_flaky_message;
+
+void Flaky(sqlite3_context* context, int, sqlite3_value**) {
+  if (g_flaky_failures > 0) {
+    --g_flaky_failures;
+    sqlite3_result_error(context, g_flaky_message.c_str(), -1);
+    return;
+  }
+  sqlite3_result_int(context, 1);
+}
+
+int AddFlaky(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
+  return sqlite3_create_function(db, "flaky", 0, SQLITE_UTF8, nullptr, Flaky, nullptr, nullptr);
+}
+
+TEST_F(UniDBReaderTest, SampleReadTriesAnInvalidExpressionOnceMore) {
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(AddFlaky));
+  TConnection flaky("SQLite");
+  flaky.SetDatabase(dir_.File("source.db"));
+  flaky.Connect();
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(AddFlaky));
+  reader_.SetConnection(&flaky);
+  struct Case {
+    const char* message;
+    int failures;
+    const char* outcome;  // "rows", "no rows" (error logged) or the error raised
+  } cases[] = {
+      {"Invalid expression", 1, "rows"},
+      {"  Invalid expression\r\n", 1, "rows"},
+      {"Invalid expression", 2, "Invalid expression"},
+      {"Invalid expression in line 1", 1, "no rows"},
+      {"boom", 1, "no rows"},
+  };
+  for (const Case& c : cases) {
+    g_flaky_message = c.message;
+    g_flaky_failures = c.failures;
+    reader_.Sql = "select * from [T] where flaky() = 1";
+    std::string outcome;
+    try {
+      reader_.OpenFirst(10);
+      outcome = reader_.HasNext() ? "rows" : "no rows";
+    } catch (const EDatabaseError& e) {
+      outcome = e.what();
+    }
+    EXPECT_EQ(outcome, c.outcome) << c.message << " x" << c.failures;
+    if (outcome == "rows") {
+      EXPECT_EQ(reader_.ColumnCount(), 5);
+      EXPECT_EQ(reader_.RowCount(), 10);
+      EXPECT_EQ(reader_.Value(0), "1");
+    }
+    reader_.Close();
+  }
+  g_flaky_failures = 0;
 }
 
 TEST_F(UniDBReaderTest, ScriptErrorsReachTheCaller) {

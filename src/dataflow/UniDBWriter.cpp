@@ -6,6 +6,7 @@
 #include "app/StrUtil.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
+#include "schema/DBHelper.h"
 #include "schema/TableStruct.h"
 
 namespace corvane {
@@ -47,6 +48,7 @@ void TUniDBWriter::BeforeWork() {
   executor->Prepare();
   if (LowerCase(Struct().LoadType) == "replace") {
     try {
+      CheckWriteTarget();
       EmptyTable();
     } catch (...) {
       executor->Abort();
@@ -54,6 +56,20 @@ void TUniDBWriter::BeforeWork() {
     }
   }
   executor_ = std::move(executor);
+}
+
+void TUniDBWriter::CheckWriteTarget() {
+  if (!Connection()) throw EDatabaseError("The writer has no connection");
+  std::string sql = "select " + sql_creator_->Helper().QuoteNameList(FieldNames()) + " from " +
+                    sql_creator_->QualifiedTableName() + " where 1 = 0";
+  try {
+    TQuery probe(*Connection());
+    probe.SetSql(sql);
+    probe.Open();
+    probe.Close();
+  } catch (const std::exception& e) {
+    throw EDatabaseError(LinesWithCrLf(query_->Sql()) + "\r\n" + e.what());
+  }
 }
 
 void TUniDBWriter::EmptyTable() {

@@ -48,6 +48,11 @@ class TUniDBWriter : public TDBWriter {
 
  private:
   TDBWriteExecutor& RunningExecutor();
+  // Some providers send a statement to the database only when it first
+  // runs, so a prepared statement does not prove that the table takes it.
+  // Before a table is emptied, a query of the written columns does: an
+  // error carrying the write statement when the table or a column is missing.
+  void CheckWriteTarget();
   // Truncate, or when that fails delete every row.
   void EmptyTable();
 

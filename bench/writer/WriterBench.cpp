@@ -239,5 +239,7 @@ int main(int argc, char** argv) {
   std::printf("RESULT {\"rows\":%lld,\"plainRowsPerSec\":%.1f,\"plainCommitsRowsPerSec\":%.1f,"
               "\"writerRowsPerSec\":%.1f}\n",
               static_cast<long long>(rows), rows / plain, rows / plainCommits, rows / writer);
+  // And the ratio alone, as the very last line.
+  std::printf("ratio=%.3f\n", plain / writer);
   return 0;
 }

@@ -100,6 +100,9 @@ class TSqlCreator {
   void ParseNumberTo(int i, std::string_view value, TNumberMode mode, std::string& out);
 
   const TNumberFormatParser& NumberParser() const { return number_parser_; }
+  // The number format column i was settled on (nfUndefined before its first
+  // number).
+  TNumberFormat NumberFormatOf(int i) const { return number_formats_[i]; }
 
   // The literal that stands for value in column i of a script statement:
   // null, a number, or a quoted text. EConvertError when a numeric or boolean

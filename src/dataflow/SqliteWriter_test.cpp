@@ -244,6 +244,21 @@ TEST_F(SqliteWriterTest, NumbersArriveExactly) {
   }
 }
 
+// A column's first number settles its format, and later plain-looking values
+// are read in that format: "10" in a hexadecimal column is 16, "2.500" in a
+// comma-decimal column is 2500.
+TEST_F(SqliteWriterTest, TheFirstNumberOfAColumnSettlesHowTheOthersRead) {
+  Table({{"P", "", ftBCD}, {"H", "", ftLargeint}, {"C", "", ftBCD}});
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  EXPECT_EQ(WriteRows(*writer, {{"2.5", "1F", "1,5"}, {"10", "10", "2.500"}, {"-0.75", "FF", "3,25"}}),
+            (std::vector<std::string>{"", "", ""}));
+  writer->AfterWork();
+  EXPECT_EQ(Column("P"), (std::vector<std::string>{"real:2.5", "integer:10", "real:-0.75"}));
+  EXPECT_EQ(Column("H"), (std::vector<std::string>{"integer:31", "integer:16", "integer:255"}));
+  EXPECT_EQ(Column("C"), (std::vector<std::string>{"real:1.5", "integer:2500", "real:3.25"}));
+}
+
 TEST_F(SqliteWriterTest, ValuesThatAreNotNumbersOrBooleansRejectTheRow) {
   Table({{"I", "integer", ftInteger}, {"B", "boolean", ftBoolean}});
   std::unique_ptr<TSqliteWriter> writer = NewWriter();

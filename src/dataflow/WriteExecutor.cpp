@@ -59,6 +59,20 @@ bool ParseInt64(std::string_view s, int64_t* out) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
+// An optional "-" or "+", digits, and at most one "." between digits: the
+// shape a number already has when the plain number format leaves it as it is.
+bool IsPlainNumber(std::string_view s) {
+  size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+  const size_t start = i;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (IsDigit(s[i])) continue;
+    if (s[i] != '.' || point || i == start || i + 1 == s.size()) return false;
+    point = true;
+  }
+  return i > start;
+}
+
 // Sign, digits with at most one ".", optional exponent; *digits receives the
 // number of significant digits of the mantissa.
 bool IsDecimalText(std::string_view s, int* digits) {
@@ -156,6 +170,7 @@ void TOneByOneExecutor::Prepare() {
   commit_interval_ = helper_->CommitCount();
   use_transactions_ = helper_->UseTransactions();
   use_unicode_ = ReadFlagText(connection.ProviderOption("UseUnicode"));
+  plain_decimal_point_ = sql_creator_->NumberParser().DecimalSeparator() == '.';
   // A transaction left open by a run that never finished holds rows nobody
   // counted: they go.
   if (use_transactions_ && connection.InTransaction()) connection.Rollback();
@@ -331,11 +346,17 @@ void TOneByOneExecutor::Bind(int column, std::string_view value) {
         p.SetNull(type);
         return;
       }
-      sql_creator_->ParseNumberTo(column, InsideParentheses(t), TNumberMode::DB, number_);
+      std::string_view number = InsideParentheses(t);
+      // Once a column is known to hold plain numbers and the decimal
+      // separator is ".", the format would hand such a text back unchanged.
+      if (!(plain_decimal_point_ && IsPlainNumber(number) && sql_creator_->NumberFormatOf(column) == nfNormal)) {
+        sql_creator_->ParseNumberTo(column, number, TNumberMode::DB, number_);
+        number = number_;
+      }
       if (type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc) {
-        BindInteger(column, number_);
+        BindInteger(column, number);
       } else {
-        BindDecimal(column, number_);
+        BindDecimal(column, number);
       }
       return;
     }
@@ -389,29 +410,32 @@ void TOneByOneExecutor::BindDecimal(int column, std::string_view text) {
     p.SetInt64(v, types_[column]);
     return;
   }
-  const char separator = sql_creator_->NumberParser().DecimalSeparator();
-  decimal_.assign(s);
-  if (separator != '.') {
+  std::string_view decimal = s;
+  if (!plain_decimal_point_) {
+    const char separator = sql_creator_->NumberParser().DecimalSeparator();
+    decimal_.assign(s);
     for (char& c : decimal_) {
       if (c == separator) c = '.';
     }
+    decimal = decimal_;
   }
   int digits = 0;
-  if (!IsDecimalText(decimal_, &digits)) {
+  if (!IsDecimalText(decimal, &digits)) {
     throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
   }
-  if (IsIntegerText(decimal_)) {
-    p.SetString(decimal_, types_[column]);
+  if (IsIntegerText(decimal)) {
+    p.SetString(decimal, types_[column]);
     return;
   }
-  const char* begin = decimal_.data() + (decimal_[0] == '+' ? 1 : 0);
+  const char* begin = decimal.data() + (decimal[0] == '+' ? 1 : 0);
+  const char* last = decimal.data() + decimal.size();
   double d = 0;
-  auto [end, ec] = std::from_chars(begin, decimal_.data() + decimal_.size(), d);
-  if (digits <= kDoubleDigits && ec == std::errc() && end == decimal_.data() + decimal_.size() &&
-      std::isfinite(d) && (d == 0 || std::fabs(d) >= 2.2250738585072014e-308)) {
+  auto [end, ec] = std::from_chars(begin, last, d);
+  if (digits <= kDoubleDigits && ec == std::errc() && end == last && std::isfinite(d) &&
+      (d == 0 || std::fabs(d) >= 2.2250738585072014e-308)) {
     p.SetDouble(d, types_[column]);
   } else {
-    p.SetString(decimal_, types_[column]);
+    p.SetString(decimal, types_[column]);
   }
 }
 

@@ -97,6 +97,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   int commit_interval_ = 1000;
   bool use_transactions_ = true;
   bool use_unicode_ = false;
+  bool plain_decimal_point_ = true;  // the number parser's decimal separator is "."
   bool transaction_open_ = false;
   std::string lost_;  // why the run's uncommitted rows are gone; "" while all is well
   std::vector<int> params_;  // query parameter index of each column

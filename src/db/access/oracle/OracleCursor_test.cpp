@@ -1,7 +1,7 @@
-// The cursor against a scripted server that answers the way Oracle's own
-// server may and the test server does not: rows with LOB locators sent with
-// the first execute, before the client redefines the LOB columns, and the
-// columns described again in answer to the redefinition.
+// The cursor against a scripted server, byte by byte: rows with LOB locators
+// sent with the first execute, before the client redefines the LOB columns,
+// and the columns described again in answer to the redefinition; row ids and
+// empty or NULL LOB values in the rows that follow a redefinition.
 #include "db/access/oracle/OracleCursor.h"
 
 #include <gtest/gtest.h>

@@ -217,6 +217,7 @@ class TSqliteConnectionImpl final : public IConnectionImpl {
     // A session is used by one thread at a time (the caller's), so SQLite's
     // per-call locking is not needed; it costs about 15% of a row insert.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    path_ = path;
     try {
       db_ = TSqliteDatabase(path, flags);
     } catch (const EDatabaseError& e) {
@@ -242,7 +243,19 @@ class TSqliteConnectionImpl final : public IConnectionImpl {
 
   std::string ServerVersion() override { return sqlite3_libversion(); }
 
-  void StartTransaction() override { db_.Exec("BEGIN"); }
+  // Transactions here are opened to write. The write lock is taken when the
+  // transaction starts, waiting up to the busy timeout, so a file another
+  // process holds for writing fails here once and clearly, instead of every
+  // statement of the transaction waiting out the timeout on its own; a file
+  // SQLite could only open for reading (its mode, or the file system) is
+  // refused at once.
+  void StartTransaction() override {
+    if (sqlite3_db_readonly(db_.get(), "main") == 1) {
+      throw EDatabaseError("attempt to write a readonly database: \"" + path_ + "\" can only be read",
+                           SQLITE_READONLY);
+    }
+    db_.Exec("BEGIN IMMEDIATE");
+  }
   void Commit() override { db_.Exec("COMMIT"); }
   void Rollback() override {
     // A failed statement may already have ended the transaction.
@@ -261,6 +274,7 @@ class TSqliteConnectionImpl final : public IConnectionImpl {
 
  private:
   TSqliteDatabase db_;
+  std::string path_;
   bool unicode_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -80,6 +81,37 @@ TEST(SqliteConnect, CreatesOnlyWhenAskedAndReportsVersion) {
 
   TConnection unknown("Nope");
   EXPECT_EQ(ConnectError(unknown), "Provider \"Nope\" is not available");
+}
+
+// A transaction takes the write lock when it starts: a second writer waits
+// out its busy timeout there, once, and fails with SQLite's message.
+TEST(SqliteConnect, TransactionsTakeTheWriteLockWhenTheyStart) {
+  TempDir dir;
+  auto open = [&](TConnection& c) {
+    c.SetProviderName("SQLite");
+    c.SetDatabase(dir.File("w.db"));
+    c.SetProviderOption("ForceCreateDatabase", "True");
+    c.SetProviderOption("BusyTimeout", "300");
+    c.Connect();
+  };
+  TConnection first, second;
+  open(first);
+  open(second);
+  first.ExecSql("create table t (a)");
+  first.StartTransaction();
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    second.StartTransaction();
+    ADD_FAILURE() << "the second transaction started";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("database is locked"), std::string::npos) << e.what();
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  EXPECT_FALSE(second.InTransaction());
+  first.Rollback();
+  second.StartTransaction();
+  second.ExecSql("insert into t values (1)");
+  second.Commit();
 }
 
 class SqliteQuery : public ::testing::Test {

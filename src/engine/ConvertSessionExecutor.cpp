@@ -112,6 +112,11 @@ void TConvertSessionExecutor::ConvertAll() {
                       static_cast<long long>(converter_.LoopCount()));
         SafeLog(llDebug, buf);
         ItemFailed(e, "GridDataConverter.Execute");
+        // The transactions committed before the failure stay: say so, so
+        // that nobody takes the destination for untouched.
+        if (converter_.CommittedRows() > 0)
+          SafeOutput(std::to_string(converter_.CommittedRows()) +
+                     " rows committed before the failure stay in the destination.");
         failed_.push_back(display);
         continue;
       }

@@ -39,6 +39,8 @@ void TGridDataConverter::Init() {
   reader_ = nullptr;
   writer_ = nullptr;
   writerStarted_ = false;
+  writerRan_ = false;
+  committedRows_ = 0;
   Debug("TGridDataConverter.Init ConvertItem.Prepare");
   item_->PrepareConvert();
   Debug("TGridDataConverter.Init DataReader");
@@ -84,6 +86,7 @@ void TGridDataConverter::StartConvert() {
       if (shared) item_->MarkSharedWriterStarted(true);
     }
     writerStarted_ = true;
+    writerRan_ = true;
     Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
     // A row window positions itself on its first row whatever the totals
     // say; a plain reader only when it has rows.
@@ -253,6 +256,9 @@ void TGridDataConverter::AbortWriter() noexcept {
 }
 
 void TGridDataConverter::Finalize() {
+  if (writerRan_) {
+    if (auto* db = dynamic_cast<TUniDBWriter*>(writer_)) committedRows_ = db->CommittedRowCount();
+  }
   // An item that raised after its writer started: what it holds uncommitted
   // is rolled back now, so no transaction keeps the destination locked. A
   // writer shared with later items stays open for them.

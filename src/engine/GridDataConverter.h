@@ -37,6 +37,10 @@ class TGridDataConverter : public TIterativeConverter {
   // Raises what the writer raises.
   void FinishSharedWriter();
 
+  // Rows the last item's writer committed, counted when the item ended: for
+  // an item that failed, the rows it leaves in the destination.
+  int64_t CommittedRows() const { return committedRows_; }
+
  private:
   void ReadError(int column, const std::exception& e);
   void SetValueError(int column, const std::string& value, const std::exception& e);
@@ -54,6 +58,8 @@ class TGridDataConverter : public TIterativeConverter {
   int columnCount_ = 0;
   int writerFieldCount_ = 0;
   bool writerStarted_ = false;  // BeforeWork ran and AfterWork has not
+  bool writerRan_ = false;      // this item wrote through the writer
+  int64_t committedRows_ = 0;
 };
 
 }  // namespace corvane

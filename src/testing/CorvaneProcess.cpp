@@ -120,8 +120,11 @@ void CorvaneProcess::Signal(int sig) const {
 
 bool CorvaneProcess::Running() const {
   if (pid_ <= 0) return false;
-  int status = 0;
-  return waitpid(pid_, &status, WNOHANG | WNOWAIT) == 0;
+  // waitid, not waitpid: only waitid takes WNOWAIT, which leaves an ended
+  // process to be collected by Wait.
+  siginfo_t info = {};
+  if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == 0;
 }
 
 CorvaneResult CorvaneProcess::Wait() {

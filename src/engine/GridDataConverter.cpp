@@ -137,7 +137,10 @@ void TGridDataConverter::ConvertOneRecord() {
     writer_->Write();
   } catch (const ETransactionError& e) {
     // Rows already written in the transaction were lost: the item fails.
-    WriteError(e);
+    // The row at hand is no more at fault than the others the transaction
+    // took with it, so it is not put into the rejected-row file as if it
+    // were the one row missing.
+    RecordStepError(e);
     throw;
   } catch (const std::exception& e) {
     if (status_.ErrorCount < 20)

@@ -323,6 +323,8 @@ TEST_F(FaultTest, FullDestinationFailsTheCommitAndKeepsEarlierTransactions) {
   EXPECT_EQ(BigCountAndRun(db), Rows{"2000|1"});
   EXPECT_EQ(SqliteQuery(db, kBigRowsNotAsGenerated), Rows{"0"});
   EXPECT_FALSE(std::filesystem::exists(db + "-journal"));
+  // The lost transaction is not passed off as one rejected row.
+  EXPECT_FALSE(std::filesystem::exists(BadFile("big")));
 }
 
 // A destination that cannot be written: the file's mode, or the folder's

@@ -119,7 +119,10 @@ class ProcessFaultTest : public ::testing::Test {
   // Starts a run of SCOTT.BIG into `big` and waits until the file shows
   // several commits (its pages have grown). False when the run ended first.
   bool StartBigRunAndWaitForCommits(const std::string& db, const std::string& loadType) {
-    process_->Start(SessionArgs(TableSession("BIG", "big", loadType) + LogonSections(db)));
+    return StartAndWaitForCommits(db, SessionArgs(TableSession("BIG", "big", loadType) + LogonSections(db)));
+  }
+  bool StartAndWaitForCommits(const std::string& db, const std::vector<std::string>& args) {
+    process_->Start(args);
     const int64_t start = FileSize(db);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -214,6 +217,53 @@ TEST_F(ProcessFaultTest, StopSignalEndsTheItemAndKeepsWholeCountedRows) {
     EXPECT_LT(log.find("] Stopped\r\n"), log.find(records)) << log;
     EXPECT_NE(log.find("[error]"), std::string::npos) << log;
   }
+}
+
+// Stop during the first of several items: no further item is started and
+// the summary still follows; a workspace runs no further session.
+TEST_F(ProcessFaultTest, StopSignalEndsTheItemLoopAndTheWorkspace) {
+  StartServer({"--rows", std::to_string(kBigRows)});
+  const std::string db = Path("out.db");
+  ASSERT_EQ(SqliteExec(db, std::string(kBigTable) + "; CREATE TABLE emp (EMPNO INTEGER, ENAME VARCHAR(10))"), "");
+  WriteText(Path("all.ula"),
+            "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSourceSchema=SCOTT\n"
+            "SelectedItems=BIG,DEPT\nMapColumns=0\nDestSchema=\nLoadType=0\n"
+            "TableMaps=-1;BIG;To Be Created|-1;DEPT;To Be Created\n" +
+                LogonSections(db));
+  WriteText(Path("emp.uld"), TableSession("EMP", "emp", "0") + LogonSections(db));
+  WriteText(Path("w.txt"), Path("all.ula") + "\n" + Path("emp.uld") + "\n");
+  ASSERT_TRUE(StartAndWaitForCommits(
+      db, {"workspace=" + Path("w.txt"), "session=" + Path("all.ula"), "logfile=" + Path("run.log")}));
+  process_->Signal(SIGTERM);
+  CorvaneResult r = process_->Wait();
+  const std::string log = Log();
+  EXPECT_EQ(r.exitCode, 1) << r.err << log;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("session " + Path("all.ula") + " stopped by SIGTERM after "), std::string::npos) << r.err;
+
+  const int64_t kept = Count(db, "select count(*) from big");
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, kBigRows);
+  EXPECT_EQ(Count(db, kBrokenBigRows), 0);
+  // DEPT was not started (its table not even created), EMP's session not run.
+  EXPECT_EQ(Count(db, "select count(*) from sqlite_master where name like 'dept'"), 0);
+  EXPECT_EQ(Count(db, "select count(*) from emp"), 0);
+  const std::string expect[] = {"] Stopped\r\n",
+                                std::to_string(kept) + " records    Elapsed: ",
+                                "Total Convert Records: " + std::to_string(kept),
+                                "End Convert",
+                                "Total 2 tables",
+                                "Converted 1 tables",
+                                "Succeeded 0 tables",
+                                "Failed (partly) 1 tables",
+                                "[error]\tstopped by SIGTERM: the rest of the workspace was not run."};
+  size_t at = 0;
+  for (const std::string& line : expect) {
+    const size_t found = log.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(log.find(Path("emp.uld")), std::string::npos) << log;
 }
 
 // A second signal does not wait for the current row: the process may end

@@ -3,8 +3,13 @@
 // written, and an SSH host whose key has changed. Each runs corvane as a user
 // would, against the Oracle test server, and checks the SQLite file, the log,
 // stderr and the exit code afterwards.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -283,6 +288,45 @@ TEST_F(ProcessFaultTest, SecondStopSignalMayEndAtOnceLeavingAValidFile) {
   if (r.exitCode == 128 + SIGINT) EXPECT_EQ(kept % 1000, 0) << kept;
   EXPECT_EQ(SqliteQuery(db, "select count(*) = coalesce(max(ID), 0) from big"), Rows{"1"});
   EXPECT_EQ(Count(db, kBrokenBigRows), 0);
+}
+
+// A run that hangs (here in its logon, on a listener that never answers)
+// does not end on the first signal, which waits for the next row; the
+// second ends it at once.
+TEST_F(ProcessFaultTest, SecondStopSignalEndsAHangingRunAtOnce) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr = {};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string db = Path("out.db");
+  ASSERT_EQ(SqliteExec(db, "CREATE TABLE dept (DEPTNO INTEGER)"), "");
+  WriteText(Path("s.uld"), TableSession("DEPT", "dept", "0") +
+                               "[SourceDB]\nUsername=scott\nPassword=tiger\nPasswordEncrypted=0\n"
+                               "Protocol=TCP/IP Connect\nServer=127.0.0.1\nPort=" +
+                               std::to_string(ntohs(addr.sin_port)) + "\nDatabase=FREEPDB1\n[TargetDB]\nDatabase=" +
+                               db + "\n");
+  process_->Start({"session=" + Path("s.uld"), "logfile=" + Path("run.log")});
+  // Once corvane has connected it waits for an answer that never comes.
+  pollfd p = {listener, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 20000), 1) << "corvane did not connect";
+  const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  process_->Signal(SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(process_->Running()) << "the first signal ended the process";
+  const auto sent = std::chrono::steady_clock::now();
+  process_->Signal(SIGTERM);
+  CorvaneResult r = process_->Wait();
+  EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.err;
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
+  if (peer >= 0) ::close(peer);
+  ::close(listener);
+  EXPECT_EQ(IntegrityCheck(db), "ok");
 }
 
 // ---- damaged session files

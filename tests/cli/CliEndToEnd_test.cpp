@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/CorvaneProcess.h"
 #include "testing/OracleTestServer.h"
 #include "testing/TempDir.h"
 
@@ -26,61 +27,17 @@ namespace {
 using corvane::testing::OracleTestServer;
 using corvane::testing::TempDir;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using corvane::testing::CorvaneProcess;
+using corvane::testing::ReadAll;
+using corvane::testing::WriteText;
+using RunResult = corvane::testing::CorvaneResult;
 
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-struct RunResult {
-  int exitCode = -1;
-  std::string err;
-};
-
-// Rows of a query as "a|b|c" lines (NULL as "<null>").
 std::vector<std::string> Query(const std::string& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::vector<std::string> rows;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    ADD_FAILURE() << "cannot open " << file;
-    return rows;
-  }
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(db) << ": " << sql;
-    sqlite3_close(db);
-    return rows;
-  }
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    std::string row;
-    for (int i = 0; i < sqlite3_column_count(st); ++i) {
-      if (i) row += "|";
-      const unsigned char* t = sqlite3_column_text(st, i);
-      row += t ? reinterpret_cast<const char*>(t) : "<null>";
-    }
-    rows.push_back(row);
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return rows;
+  return corvane::testing::SqliteQuery(file, sql);
 }
 
 void Exec(const std::string& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-  std::string msg = err ? err : "";
-  sqlite3_free(err);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << msg;
+  ASSERT_EQ(corvane::testing::SqliteExec(file, sql), "") << sql;
 }
 
 class CliTest : public ::testing::Test {
@@ -88,7 +45,6 @@ class CliTest : public ::testing::Test {
   void SetUp() override {
     if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing";
     home_ = dir_.path().string() + "/home";
-    std::system(("mkdir -p '" + home_ + "/.config' '" + home_ + "/.local/share' '" + home_ + "/Documents'").c_str());
   }
 
   void StartServer(const std::string& seed = "", std::vector<std::string> extra = {}) {
@@ -120,35 +76,7 @@ class CliTest : public ::testing::Test {
             "sqlite_database=" + dbFile};
   }
 
-  RunResult Run(const std::vector<std::string>& args) {
-    const std::string errFile = Path("stderr.txt");
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, 2);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      setenv("HOME", home_.c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
-      setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      std::vector<char*> argv;
-      std::string exe = CORVANE_EXE;
-      argv.push_back(exe.data());
-      std::vector<std::string> copy = args;
-      for (auto& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(exe.c_str(), argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.err = ReadAll(errFile);
-    return r;
-  }
+  RunResult Run(const std::vector<std::string>& args) { return CorvaneProcess(home_).Run(args); }
 
   RunResult RunSession(const std::string& sessionText, const std::string& ext = "uld",
                        std::vector<std::string> extra = {}) {

@@ -277,8 +277,7 @@ TEST_F(SqliteWriterTest, ValuesThatAreNotNumbersOrBooleansRejectTheRow) {
       {"a non-zero number is true", "6", "-2", "", "integer:1"},
       {"other text is refused", "7", "maybe", "TOneByOneExecutor.SetValue B\r\n'maybe' is not a valid boolean value",
        nullptr},
-      {"a decimal in an integer column is refused", "8.5", "1",
-       "TOneByOneExecutor.SetValue I\r\n'8.5' is not a valid integer value", nullptr},
+      {"a decimal in an integer column keeps its fraction", "8.5", "1", "", "integer:1"},
       {"text in an integer column is refused", "abc", "1",
        "TOneByOneExecutor.SetValue I\r\n'abc' is not a valid integer value", nullptr},
   };
@@ -289,6 +288,19 @@ TEST_F(SqliteWriterTest, ValuesThatAreNotNumbersOrBooleansRejectTheRow) {
   }
   writer->AfterWork();
   EXPECT_EQ(Column("B"), stored);
+  EXPECT_EQ(Column("I"), (std::vector<std::string>{"integer:1", "integer:2", "integer:3", "integer:4", "integer:5",
+                                                   "integer:6", "real:8.5"}));
+}
+
+// Binary floats and doubles give "inf" and "nan" texts: infinities stay
+// infinite, and NaN (which SQLite would turn into NULL) keeps its text.
+TEST_F(SqliteWriterTest, SpecialFloatingPointValues) {
+  Table({{"R", "real", ftFloat}});
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  writer->BeforeWork();
+  for (const char* v : {"inf", "-inf", "Infinity", "nan"}) EXPECT_EQ(WriteRows(*writer, {{v}})[0], "") << v;
+  writer->AfterWork();
+  EXPECT_EQ(Column("R"), (std::vector<std::string>{"real:Inf", "real:-Inf", "real:Inf", "text:'NaN'"}));
 }
 
 TEST_F(SqliteWriterTest, DatesAndTexts) {

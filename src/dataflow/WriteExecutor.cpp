@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "app/Errors.h"
 #include "app/Log.h"
@@ -385,7 +386,10 @@ void TOneByOneExecutor::Bind(int column, std::string_view value) {
 }
 
 // Integer columns: a whole number binds as a 64-bit integer; one beyond 64
-// bits binds as its text, which keeps every digit. Anything else is refused.
+// bits binds as its text, which keeps every digit. A number with a fraction
+// binds as the decimal it is: an Oracle NUMBER without precision maps to an
+// integer column yet holds fractions, and rounding or refusing them would lose
+// the value. Anything else is refused.
 void TOneByOneExecutor::BindInteger(int column, std::string_view text) {
   TParam& p = query_->Param(params_[column]);
   std::string_view s = TrimView(text);
@@ -394,10 +398,45 @@ void TOneByOneExecutor::BindInteger(int column, std::string_view text) {
     p.SetInt64(v, types_[column]);
   } else if (IsIntegerText(s)) {
     p.SetString(s, types_[column]);
+  } else if (IsDecimalNumber(s)) {
+    BindDecimal(column, s);
   } else {
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
   }
 }
+
+bool TOneByOneExecutor::IsDecimalNumber(std::string_view text) {
+  std::string_view decimal = text;
+  if (!plain_decimal_point_) {
+    const char separator = sql_creator_->NumberParser().DecimalSeparator();
+    decimal_.assign(text);
+    for (char& c : decimal_) {
+      if (c == separator) c = '.';
+    }
+    decimal = decimal_;
+  }
+  int digits = 0;
+  return IsDecimalText(decimal, &digits);
+}
+
+namespace {
+
+// The texts a binary float or double gives for its special values.
+bool ParseSpecialDouble(std::string_view s, double* d) {
+  std::string_view body = s;
+  bool negative = false;
+  if (!body.empty() && (body[0] == '-' || body[0] == '+')) {
+    negative = body[0] == '-';
+    body.remove_prefix(1);
+  }
+  if (SameText(body, "inf") || SameText(body, "infinity")) {
+    *d = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 // Decimal columns: whole numbers as 64-bit integers, decimals a double holds
 // exactly as doubles, longer ones as their text (with "." as the decimal
@@ -421,6 +460,17 @@ void TOneByOneExecutor::BindDecimal(int column, std::string_view text) {
   }
   int digits = 0;
   if (!IsDecimalText(decimal, &digits)) {
+    // Infinities keep their value; NaN, which SQLite would store as NULL,
+    // keeps its text.
+    double special = 0;
+    if (ParseSpecialDouble(decimal, &special)) {
+      p.SetDouble(special, types_[column]);
+      return;
+    }
+    if (SameText(decimal, "nan")) {
+      p.SetString("NaN", types_[column]);
+      return;
+    }
     throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
   }
   if (IsIntegerText(decimal)) {

@@ -85,6 +85,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void Bind(int column, std::string_view value);
   void BindInteger(int column, std::string_view text);
   void BindDecimal(int column, std::string_view text);
+  // True when `text` is a decimal number in the parser's notation.
+  bool IsDecimalNumber(std::string_view text);
   void BindBoolean(int column, std::string_view value);
   // Commits the open transaction; ETransactionError when that fails.
   void CommitRows();

@@ -238,6 +238,7 @@ void TDateFormatParser::DialectConvert(const TCompiledDateFormat& f, std::string
   char* const begin = out.data();
   char* p = begin;
   auto put = [&p](std::string_view s) {
+    if (s.empty()) return;  // an absent part has no data to copy from
     std::memcpy(p, s.data(), s.size());
     p += s.size();
   };

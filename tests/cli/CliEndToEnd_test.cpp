@@ -247,6 +247,30 @@ TEST_F(CliTest, AllTablesToTablesCreatesTablesAndIndexes) {
   EXPECT_NE(log.find("Succeeded 3 tables"), std::string::npos) << log;
 }
 
+// Tables the run creates from the Oracle columns keep every row and value a
+// SQLite column can hold: fractions in columns of NUMBER without precision
+// (mapped to integer), infinities and the smallest double.
+TEST_F(CliTest, AllTypesIntoCreatedTablesKeepEveryRow) {
+  StartServer();
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE other (X)");
+  RunResult r = RunSession(
+      "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSourceSchema=SCOTT\n"
+      "SelectedItems=ALL_TYPES,ALL_TYPES_LR\nMapColumns=0\nDestSchema=\nLoadType=0\n"
+      "TableMaps=-1;ALL_TYPES;To Be Created|-1;ALL_TYPES_LR;To Be Created\n" +
+          LogonSections(db),
+      "ula");
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Query(db, "select count(*) from all_types"), std::vector<std::string>{"5"});
+  EXPECT_EQ(Query(db, "select count(*) from all_types_lr"), std::vector<std::string>{"3"});
+  EXPECT_EQ(Query(db, "select ID, typeof(C_NUMBER), C_NUMBER, C_VARCHAR2 from all_types where ID in (1, 5) order by ID"),
+            (std::vector<std::string>{"1|real|123.45|hello", "5|null|<null>|<null>"}));
+  EXPECT_EQ(Query(db, "select C_BINARY_DOUBLE > 1e308, C_BINARY_FLOAT > 1e308 from all_types where ID = 3"),
+            std::vector<std::string>{"1|1"});
+  EXPECT_EQ(Query(db, "select C_BINARY_DOUBLE = 5e-324 from all_types where ID = 4"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Log().find("is not a valid"), std::string::npos) << Log();
+}
+
 TEST_F(CliTest, SimilarTablesIntoOneReplacesOnce) {
   StartServer(
       "CREATE TABLE EMP_A (EMPNO NUMBER(4), ENAME VARCHAR2(10));\n"

@@ -163,7 +163,9 @@ int64_t TOracleReadBuffer::ReadSigned(unsigned maxLength) {
   const uint8_t* p = Raw(len);
   uint64_t v = 0;
   for (unsigned i = 0; i < len; ++i) v = v << 8 | p[i];
-  return negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  // Negated as unsigned: the magnitude 2^63 a server may send must not
+  // overflow; it wraps to the most negative value.
+  return static_cast<int64_t>(negative ? 0 - v : v);
 }
 
 // Chunked form: 0xFE, then chunks of UB4 length and data, ended by a zero

@@ -17,62 +17,67 @@ namespace corvane {
 
 namespace {
 
-// value in decimal, with leading zeros up to width digits (as "%0*d"); done
-// by hand because every date and time value of a fetch passes here.
-void AppendPadded(std::string& out, int value, int width) {
-  if (value < 0) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", width, value);
-    out += buf;
-    return;
+// The fixed texts of dates and times are written into a small buffer and
+// copied into the value's string once: every date and time value of a fetch
+// passes here.
+struct TDateText {
+  char buf[128];  // room for every field at its widest (eleven characters of a negative int)
+  int len = 0;
+
+  void Put(char c) { buf[len++] = c; }
+  // value in decimal, with leading zeros up to width digits (as "%0*d").
+  void PutPadded(int value, int width) {
+    if (value < 0 || value > 999999) {
+      len += std::snprintf(buf + len, sizeof buf - len, "%0*d", width, value);
+      return;
+    }
+    char digits[8];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    for (int i = n; i < width; ++i) buf[len++] = '0';
+    while (n > 0) buf[len++] = digits[--n];
   }
-  char buf[16];
-  char* end = buf + sizeof buf;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (end - p < width && p > buf) *--p = '0';
-  out.append(p, end);
+};
+
+void AppendDate(TDateText& out, const TDateTimeValue& v) {
+  out.PutPadded(v.Year, 4);
+  out.Put('-');
+  out.PutPadded(v.Month, 2);
+  out.Put('-');
+  out.PutPadded(v.Day, 2);
 }
 
-void AppendDate(std::string& out, const TDateTimeValue& v) {
-  AppendPadded(out, v.Year, 4);
-  out += '-';
-  AppendPadded(out, v.Month, 2);
-  out += '-';
-  AppendPadded(out, v.Day, 2);
-}
-
-void AppendTime(std::string& out, const TDateTimeValue& v) {
-  AppendPadded(out, v.Hour, 2);
-  out += ':';
-  AppendPadded(out, v.Minute, 2);
-  out += ':';
-  AppendPadded(out, v.Second, 2);
+void AppendTime(TDateText& out, const TDateTimeValue& v) {
+  out.PutPadded(v.Hour, 2);
+  out.Put(':');
+  out.PutPadded(v.Minute, 2);
+  out.Put(':');
+  out.PutPadded(v.Second, 2);
 }
 
 // "." and the fraction of the second: nine digits cut back to the last
 // non-zero one, but never fewer than three, so 50 ms is ".050".
-void AppendFraction(std::string& out, int nanosecond) {
+void AppendFraction(TDateText& out, int nanosecond) {
   char buf[9];
   int value = nanosecond < 0 ? 0 : nanosecond % 1000000000;
   for (int i = 8; i >= 0; --i, value /= 10) buf[i] = static_cast<char>('0' + value % 10);
   int len = 9;
   while (len > 3 && buf[len - 1] == '0') --len;
-  out += '.';
-  out.append(buf, len);
+  out.Put('.');
+  for (int i = 0; i < len; ++i) out.Put(buf[i]);
 }
 
 // " hh:mm", with one "-" in front for a negative offset.
-void AppendOffset(std::string& out, const TDateTimeValue& v) {
+void AppendOffset(TDateText& out, const TDateTimeValue& v) {
   bool negative = v.OffsetHour < 0 || v.OffsetMinute < 0;
-  out += ' ';
-  if (negative) out += '-';
-  AppendPadded(out, v.OffsetHour < 0 ? -v.OffsetHour : v.OffsetHour, 2);
-  out += ':';
-  AppendPadded(out, v.OffsetMinute < 0 ? -v.OffsetMinute : v.OffsetMinute, 2);
+  out.Put(' ');
+  if (negative) out.Put('-');
+  out.PutPadded(v.OffsetHour < 0 ? -v.OffsetHour : v.OffsetHour, 2);
+  out.Put(':');
+  out.PutPadded(v.OffsetMinute < 0 ? -v.OffsetMinute : v.OffsetMinute, 2);
 }
 
 void AppendHex(std::string& out, std::string_view bytes) {
@@ -113,22 +118,24 @@ void FieldValueText(const TCell& cell, TFieldType type, bool fixedDateTime, std:
       have = TryParseDateTime(cell.Bytes(), &v);
     }
     if (have) {
+      TDateText text;
       switch (type) {
-        case ftDate: AppendDate(out, v); break;
-        case ftTime: AppendTime(out, v); break;
+        case ftDate: AppendDate(text, v); break;
+        case ftTime: AppendTime(text, v); break;
         case ftDateTime:
-          AppendDate(out, v);
-          out += ' ';
-          AppendTime(out, v);
+          AppendDate(text, v);
+          text.Put(' ');
+          AppendTime(text, v);
           break;
         default:
-          AppendDate(out, v);
-          out += ' ';
-          AppendTime(out, v);
-          AppendFraction(out, v.Nanosecond);
-          if (type == ftTimeStampOffset) AppendOffset(out, v);
+          AppendDate(text, v);
+          text.Put(' ');
+          AppendTime(text, v);
+          AppendFraction(text, v.Nanosecond);
+          if (type == ftTimeStampOffset) AppendOffset(text, v);
           break;
       }
+      out.assign(text.buf, text.len);
       return;
     }
   }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app/Errors.h"
@@ -106,8 +107,15 @@ std::string StripComments(const std::string& text) {
   return out;
 }
 
-void ReadTnsFile(const std::string& path, std::vector<TTnsEntry>* entries, int depth) {
+// Each file is read once: a file included again (by itself, or by several
+// IFILE lines) would only repeat entries that an earlier match already
+// wins, and rereading it at every level multiplies the work without bound.
+void ReadTnsFile(const std::string& path, std::vector<TTnsEntry>* entries, int depth,
+                 std::set<std::string>* read) {
   if (depth > 8) return;
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+  if (!read->insert(ec ? path : canonical.string()).second) return;
   const std::string text = StripComments(ReadText(path));
   size_t i = 0;
   while (true) {
@@ -140,7 +148,7 @@ void ReadTnsFile(const std::string& path, std::vector<TTnsEntry>* entries, int d
     if (entry.Names.size() == 1 && SameText(entry.Names[0], "IFILE")) {
       std::filesystem::path included(entry.Value);
       if (included.is_relative()) included = std::filesystem::path(path).parent_path() / included;
-      ReadTnsFile(included.string(), entries, depth + 1);
+      ReadTnsFile(included.string(), entries, depth + 1, read);
       continue;
     }
     entries->push_back(std::move(entry));
@@ -363,7 +371,8 @@ TOracleConnectTarget ResolveOracleConnectTarget(std::string_view input, const TO
          ")");
   }
   std::vector<TTnsEntry> entries;
-  ReadTnsFile(file, &entries, 0);
+  std::set<std::string> read;
+  ReadTnsFile(file, &entries, 0, &read);
   const TTnsEntry* match = nullptr;
   for (int pass = 0; pass < 2 && !match; ++pass) {
     for (const auto& e : entries) {

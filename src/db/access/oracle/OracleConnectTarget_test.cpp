@@ -123,6 +123,22 @@ TEST(OracleConnectTarget, TnsNamesFile) {
   EXPECT_EQ(Describe(ResolveOracleConnectTarget("homeonly", homeOnly)), "[h:3 svc=home sid=]");
 }
 
+TEST(OracleConnectTarget, FilesIncludedOverAndOverAreReadOnce) {
+  // Several IFILE lines naming the file itself (and a file naming it back)
+  // once took exponential time: every level read the file again per line.
+  testing::TempDir admin;
+  std::string text = "FIRST = (DESCRIPTION=(ADDRESS=(HOST=f)(PORT=1))(CONNECT_DATA=(SERVICE_NAME=f)))\n";
+  for (int i = 0; i < 12; ++i) text += "IFILE = tnsnames.ora\nIFILE = other.ora\n";
+  text += "LAST = (DESCRIPTION=(ADDRESS=(HOST=l)(PORT=2))(CONNECT_DATA=(SERVICE_NAME=l)))\n";
+  testing::WriteFileBytes(admin.File("tnsnames.ora"), text);
+  testing::WriteFileBytes(admin.File("other.ora"),
+                          "IFILE = tnsnames.ora\nOTHER = (DESCRIPTION=(ADDRESS=(HOST=o)(PORT=3)))\n");
+  const TOracleNamesEnv env{admin.path().string(), ""};
+  EXPECT_EQ(Describe(ResolveOracleConnectTarget("first", env)), "[f:1 svc=f sid=]");
+  EXPECT_EQ(Describe(ResolveOracleConnectTarget("last", env)), "[l:2 svc=l sid=]");
+  EXPECT_EQ(Describe(ResolveOracleConnectTarget("other", env)), "[o:3 svc= sid=]");
+}
+
 TEST(OracleConnectTarget, DescriptorSentToTheListener) {
   TOracleDescription d;
   d.ServiceName = "FREEPDB1";

@@ -40,4 +40,8 @@ long long StrToInt64Def(std::string_view s, long long fallback);
 // false, any other integer true). Anything else, "" included, is false.
 bool ReadFlagText(std::string_view s);
 
+// Appends the UTF-8 form of UTF-16 code units, big- or little-endian. A
+// surrogate without its partner becomes U+FFFD; an odd last byte is ignored.
+void AppendUtf16AsUtf8(std::string_view utf16, bool bigEndian, std::string& out);
+
 }  // namespace corvane

@@ -79,35 +79,7 @@ void TParam::LoadFromUtf16(std::string_view bytes, TFieldType type) {
   type_ = type;
   std::string& out = value_.TextBuffer();
   out.reserve(bytes.size());
-  const size_t n = bytes.size() / 2;
-  auto unit = [&](size_t i) {
-    return static_cast<unsigned>(static_cast<unsigned char>(bytes[2 * i])) |
-           (static_cast<unsigned>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8);
-  };
-  for (size_t i = 0; i < n; ++i) {
-    unsigned cp = unit(i);
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+  AppendUtf16AsUtf8(bytes, false, out);
 }
 
 int TParams::IndexOf(std::string_view name) const {

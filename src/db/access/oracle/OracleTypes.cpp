@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/Errors.h"
+#include "app/StrUtil.h"
 #include "db/access/oracle/OracleBuffer.h"
 #include "db/access/oracle/OracleTimeZone.h"
 
@@ -354,37 +355,7 @@ void AppendHex(const uint8_t* p, size_t n, std::string& out) {
 }
 
 void AppendUtf16BeAsUtf8(const uint8_t* p, size_t n, std::string& out) {
-  auto put = [&out](uint32_t c) {
-    if (c < 0x80) {
-      out.push_back(char(c));
-    } else if (c < 0x800) {
-      out.push_back(char(0xC0 | c >> 6));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(char(0xE0 | c >> 12));
-      out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(char(0xF0 | c >> 18));
-      out.push_back(char(0x80 | (c >> 12 & 0x3F)));
-      out.push_back(char(0x80 | (c >> 6 & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    }
-  };
-  for (size_t i = 0; i + 1 < n; i += 2) {
-    uint32_t c = uint32_t(p[i]) << 8 | p[i + 1];
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < n) {
-      const uint32_t low = uint32_t(p[i + 2]) << 8 | p[i + 3];
-      if (low >= 0xDC00 && low < 0xE000) {
-        put(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
-    put(c);
-  }
-  if (n % 2) put(0xFFFD);
+  AppendUtf16AsUtf8(std::string_view(reinterpret_cast<const char*>(p), n), true, out);
 }
 
 std::string Utf8ToUtf16Be(std::string_view s) {

@@ -23,6 +23,7 @@
 #include "db/access/oracle/OracleBuffer.h"
 #include "db/access/oracle/OracleSession.h"
 #include "db/access/oracle/OracleTransport.h"
+#include "testing/OracleAnswers.h"
 
 namespace corvane::fuzz {
 
@@ -136,18 +137,6 @@ class TWirePeer {
     out.resize(got);
     return out;
   }
-  static void Status(TOracleWriteBuffer& w) {
-    w.U8(mtStatus);
-    w.UB4(0);
-    w.UB2(0);
-  }
-  static std::string KeyValue(const std::string& request, const std::string& key) {
-    const size_t at = request.find(key);
-    if (at == std::string::npos) return {};
-    TOracleReadBuffer r;
-    r.Load(request.data() + at + key.size(), request.size() - at - key.size());
-    return r.StringWithLength();
-  }
 
   bool Logon() {
     if (Request().empty()) return false;  // CONNECT
@@ -187,12 +176,12 @@ class TWirePeer {
     w.BytesWithTwoLengths("AUTH_VFR_DATA");
     w.BytesWithTwoLengths(kSalt);
     w.UB4(kOracleVerifier11g2);
-    Status(w);
+    testing::Status(w);
     Respond(w);
 
     const std::string phaseTwo = Request();
     if (phaseTwo.empty()) return false;
-    const std::string clientHalf = OracleAesDecrypt(key, HexDecode(KeyValue(phaseTwo, "AUTH_SESSKEY")));
+    const std::string clientHalf = OracleAesDecrypt(key, HexDecode(testing::KeyValue(phaseTwo, "AUTH_SESSKEY")));
     TO5LogonChallenge challenge;
     challenge.VerifierType = kOracleVerifier11g2;
     challenge.VfrData = kSalt;
@@ -207,7 +196,7 @@ class TWirePeer {
                HexEncodeUpper(OracleAesEncrypt(same.ComboKey, std::string(16, 'r') + "SERVER_TO_CLIENT")));
     w.KeyValue("AUTH_VERSION_NO", std::to_string((19 << 24) | (3 << 16)));
     w.KeyValue("AUTH_SESSION_ID", "7");
-    Status(w);
+    testing::Status(w);
     Respond(w);
     return true;
   }

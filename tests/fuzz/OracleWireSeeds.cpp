@@ -9,85 +9,19 @@
 
 #include "OracleWirePeer.h"
 #include "db/access/oracle/OracleTypes.h"
+#include "testing/OracleAnswers.h"
 
 using namespace corvane;
 
 namespace {
 
+using testing::Describe;
+using testing::EndOfCall;
+using testing::Locator;
+using testing::Status;
+using Column = testing::TDescribedColumn;
+
 constexpr char kDelimiter[] = "\xFF\xFE\xFD\xFC";
-
-void EndOfCall(TOracleWriteBuffer& w, uint32_t error, uint16_t cursor, uint64_t rows,
-               const std::string& message = "") {
-  w.U8(mtError);
-  w.UB4(0);
-  w.UB2(0);
-  w.UB4(0);
-  w.UB2(0);
-  w.UB2(0);
-  w.UB2(0);
-  w.UB2(cursor);
-  w.UB2(0);
-  for (int i = 0; i < 6; ++i) w.U8(0);
-  w.UB4(0);
-  w.UB2(0);
-  w.U8(0);
-  w.UB4(0);
-  w.UB2(0);
-  w.UB4(0);
-  w.U8(0);
-  w.U8(0);
-  w.UB2(0);
-  w.UB4(0);
-  w.UB4(0);
-  w.UB2(0);
-  w.UB4(0);
-  w.UB2(0);
-  w.UB4(error);
-  w.UB8(rows);
-  if (error) w.BytesWithLength(message);
-}
-
-struct Column {
-  uint8_t Type;
-  uint8_t Csfrm;
-  uint32_t Size;
-  const char* Name;
-  uint8_t Precision = 0;
-  int8_t Scale = 0;
-};
-
-void Describe(TOracleWriteBuffer& w, const std::vector<Column>& columns) {
-  w.U8(mtDescribeInfo);
-  w.U8(0);
-  w.UB4(100);
-  w.UB4(uint32_t(columns.size()));
-  w.U8(0);
-  for (const auto& c : columns) {
-    w.U8(c.Type);
-    w.U8(0);
-    w.U8(c.Precision);
-    w.U8(uint8_t(c.Scale));
-    w.UB4(c.Size);
-    w.UB4(0);
-    w.UB8(0);
-    w.UB4(0);
-    w.UB2(0);
-    w.UB2(c.Csfrm ? 873 : 0);
-    w.U8(c.Csfrm);
-    w.UB4(c.Size);
-    w.UB4(0);
-    w.U8(1);
-    w.U8(0);
-    w.BytesWithTwoLengths(c.Name);
-    w.UB4(0);
-    w.UB4(0);
-    w.UB2(1);
-    w.UB4(0);
-  }
-  w.UB4(0);
-  for (int i = 0; i < 4; ++i) w.UB4(0);
-  w.UB4(0);
-}
 
 void RowHeader(TOracleWriteBuffer& w, uint32_t rows) {
   w.U8(mtRowHeader);
@@ -98,20 +32,6 @@ void RowHeader(TOracleWriteBuffer& w, uint32_t rows) {
   w.UB2(0);
   w.UB4(0);
   w.UB4(0);
-}
-
-std::string Locator(uint32_t id) {
-  std::string loc(40, '\0');
-  loc[1] = 38;
-  loc[5] = 0x08;
-  loc[16] = char(id);
-  return loc;
-}
-
-void Status(TOracleWriteBuffer& w) {
-  w.U8(mtStatus);
-  w.UB4(0);
-  w.UB2(0);
 }
 
 std::string B(const TOracleWriteBuffer& w) { return fuzz::Bytes(w); }

@@ -12,6 +12,7 @@
 #include "db/access/oracle/OracleAuth.h"
 #include "db/access/oracle/OracleBuffer.h"
 #include "db/access/oracle/OracleSession.h"
+#include "testing/OracleAnswers.h"
 #include "testing/ScriptedTnsPeer.h"
 
 namespace corvane {
@@ -27,100 +28,15 @@ void Respond(TScriptedServer& s, const TOracleWriteBuffer& w) {
   s.Respond(std::string_view(reinterpret_cast<const char*>(w.Data()), w.Size()));
 }
 
-// Server-side answers.
-void Status(TOracleWriteBuffer& w) {
-  w.U8(mtStatus);
-  w.UB4(0);
-  w.UB2(0);
-}
+using testing::Describe;
+using testing::EndOfCall;
+using testing::KeyValue;
+using testing::Locator;
+using testing::Status;
+using testing::TDescribedColumn;
 
-void EndOfCall(TOracleWriteBuffer& w, uint32_t error, uint16_t cursor, uint64_t rows, const std::string& message = "") {
-  w.U8(mtError);
-  w.UB4(0);
-  w.UB2(0);
-  w.UB4(0);
-  w.UB2(0);
-  w.UB2(0);
-  w.UB2(0);
-  w.UB2(cursor);
-  w.UB2(0);
-  for (int i = 0; i < 6; ++i) w.U8(0);
-  w.UB4(0);
-  w.UB2(0);
-  w.U8(0);
-  w.UB4(0);
-  w.UB2(0);
-  w.UB4(0);
-  w.U8(0);
-  w.U8(0);
-  w.UB2(0);
-  w.UB4(0);
-  w.UB4(0);
-  w.UB2(0);
-  w.UB4(0);
-  w.UB2(0);
-  w.UB4(error);
-  w.UB8(rows);
-  if (error) w.BytesWithLength(message);
-}
-
-struct TDescribedColumn {
-  uint8_t Type;
-  uint8_t Csfrm;
-  uint32_t Size;
-  const char* Name;
-};
-
-void Describe(TOracleWriteBuffer& w, const std::vector<TDescribedColumn>& columns = {{otNumber, 0, 22, "ID"},
-                                                                                  {otClob, 1, 4000, "C"}}) {
-  w.U8(mtDescribeInfo);
-  w.U8(0);
-  w.UB4(100);
-  w.UB4(uint32_t(columns.size()));
-  w.U8(0);
-  for (const auto& c : columns) {
-    w.U8(c.Type);
-    w.U8(0);
-    w.U8(0);
-    w.U8(0);
-    w.UB4(c.Size);
-    w.UB4(0);
-    w.UB8(0);
-    w.UB4(0);
-    w.UB2(0);
-    w.UB2(c.Csfrm ? 873 : 0);
-    w.U8(c.Csfrm);
-    w.UB4(c.Size);
-    w.UB4(0);  // column id (field version 12.2 and later)
-    w.U8(1);
-    w.U8(0);
-    w.BytesWithTwoLengths(c.Name);
-    w.UB4(0);
-    w.UB4(0);
-    w.UB2(1);
-    w.UB4(0);
-  }
-  w.UB4(0);
-  for (int i = 0; i < 4; ++i) w.UB4(0);
-  w.UB4(0);
-}
-
-std::string Locator(uint32_t id) {
-  std::string loc(40, '\0');
-  loc[1] = 38;
-  loc[5] = 0x08;
-  loc[16] = char(id);
-  return loc;
-}
-
-// Finds the value of an authentication key in a request.
-std::string KeyValue(const std::string& request, const std::string& key) {
-  const size_t at = request.find(key);
-  if (at == std::string::npos) return {};
-  TOracleReadBuffer r;
-  r.Load(request.data() + at + key.size(), request.size() - at - key.size());
-  return r.StringWithLength();
-}
+// The columns of the LOB tests: a number and a CLOB.
+void Describe(TOracleWriteBuffer& w) { Describe(w, {{otNumber, 0, 22, "ID"}, {otClob, 1, 4000, "C"}}); }
 
 void ServeLogon(TScriptedServer& s) {
   s.Request();  // CONNECT

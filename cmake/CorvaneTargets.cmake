@@ -52,7 +52,7 @@ function(corvane_unit_tests)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/testing/*.cpp)
   add_library(corvane_testing STATIC ${support} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_link_libraries(corvane_testing PUBLIC ${CORVANE_CORE_LIBS} GTest::gtest GTest::gmock)
-  target_compile_definitions(corvane_testing PUBLIC
+  target_compile_definitions(corvane_testing PRIVATE
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*_test.cpp)

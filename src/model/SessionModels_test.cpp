@@ -17,6 +17,7 @@
 #include "model/SourceSetOptions.h"
 #include "model/TableDestOptions.h"
 #include "model/TableSourceOptions.h"
+#include "testing/TestPaths.h"
 
 namespace corvane {
 namespace {
@@ -26,7 +27,7 @@ using testing::SessionTestDatabases;
 using testing::WriteFileBytes;
 
 std::string Golden(const std::string& name) {
-  return ReadFileBytes(std::string(CORVANE_SOURCE_DIR) + "/src/model/testdata/" + name);
+  return ReadFileBytes(testing::SourceDir() + "/src/model/testdata/" + name);
 }
 
 std::unique_ptr<TSessionModels> NewModels(TConvertSessionObjectFactory& factory,

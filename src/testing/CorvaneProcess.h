@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/TempDir.h"
+#include "testing/TestPaths.h"
 
 namespace corvane::testing {
 
@@ -30,7 +31,7 @@ class CorvaneProcess {
  public:
   // `home` is created with .config, .local/share and Documents below it.
   // `exe` defaults to the corvane of this build.
-  explicit CorvaneProcess(std::string home, std::string exe = CORVANE_BINARY_DIR "/corvane");
+  explicit CorvaneProcess(std::string home, std::string exe = BinaryDir() + "/corvane");
 
   // Runs corvane with `args` to its end; stdout goes to /dev/null, stderr is
   // captured. No display variables reach it.

@@ -19,7 +19,7 @@
 namespace corvane::testing {
 namespace {
 
-std::string ServerScript() { return std::string(CORVANE_SOURCE_DIR) + "/tests/oracle-server/server.js"; }
+std::string ServerScript() { return SourceDir() + "/tests/oracle-server/server.js"; }
 
 bool NodeOnPath() {
   const char* path = std::getenv("PATH");

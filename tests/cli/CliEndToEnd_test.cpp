@@ -542,7 +542,7 @@ class CliAllTypesTest : public CliTest {
               "  else { k = 'T'; s = String(v); }\n"
               "  process.stdout.write(r + '\\t' + c.name + '\\t' + k + '\\t' + b64(s) + '\\n'); }));\n");
     const std::string out = Path("expect-" + table + ".txt");
-    const std::string cmd = "node '" + script + "' '" + std::string(CORVANE_SOURCE_DIR) +
+    const std::string cmd = "node '" + script + "' '" + corvane::testing::SourceDir() +
                             "/tests/oracle-server/sql/all_types.json' '" + table + "' > '" + out + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     TRows rows;

@@ -151,7 +151,7 @@ class FaultTest : public ::testing::Test {
     std::vector<std::string> args = {"session=" + session, "logfile=" + LogPath()};
     if (wrapper.empty()) return CorvaneProcess(home_).Run(args);
     std::vector<std::string> all(wrapper.begin() + 1, wrapper.end());
-    all.push_back(CORVANE_BINARY_DIR "/corvane");
+    all.push_back(corvane::testing::BinaryDir() + "/corvane");
     all.insert(all.end(), args.begin(), args.end());
     return CorvaneProcess(home_, wrapper[0]).Run(all);
   }

@@ -17,6 +17,7 @@
 #include "schema/DBClassInit.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/GuiApp.h"
+#include "testing/TestPaths.h"
 
 namespace corvane::testing {
 
@@ -119,7 +120,7 @@ bool TUiTestEnv::OracleAvailable() {
 }
 
 std::string ScreenshotPath(const std::string& name) {
-  std::string folder = std::string(CORVANE_BINARY_DIR) + "/screenshots";
+  std::string folder = corvane::testing::BinaryDir() + "/screenshots";
   std::filesystem::create_directories(folder);
   return folder + "/" + name + ".png";
 }

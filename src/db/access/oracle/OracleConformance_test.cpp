@@ -19,6 +19,7 @@
 #include "db/access/oracle/OracleTimeZone.h"
 #include "db/access/oracle/OracleTypes.h"
 #include "testing/OracleTestServer.h"
+#include "testing/TestPaths.h"
 
 namespace corvane {
 namespace {
@@ -180,7 +181,7 @@ class TJsonParser {
 };
 
 TJson LoadTable(const std::string& name) {
-  std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/tests/oracle-server/conformance/" + name + ".json");
+  std::ifstream in(testing::SourceDir() + "/tests/oracle-server/conformance/" + name + ".json");
   std::stringstream ss;
   ss << in.rdbuf();
   return TJsonParser(ss.str()).Parse();

@@ -15,6 +15,7 @@
 #include "app/Errors.h"
 #include "testing/ScriptedTnsPeer.h"
 #include "testing/TempDir.h"
+#include "testing/TestPaths.h"
 
 namespace corvane {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 // Packets captured from a real listener by SpiderLabs/net-tns
 // (spec/net/tns/raw, Apache License 2.0); see testdata/README.md.
 std::string Captured(const std::string& name) {
-  const std::string bytes = testing::ReadFileBytes(std::string(CORVANE_SOURCE_DIR) +
+  const std::string bytes = testing::ReadFileBytes(testing::SourceDir() +
                                                    "/src/db/access/oracle/testdata/nettns_" + name + ".raw");
   EXPECT_FALSE(bytes.empty()) << name;
   return bytes;

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "testing/TestPaths.h"
+
 namespace corvane::testing {
 namespace {
 

@@ -10,9 +10,9 @@
 #include "app/App.h"
 #include "app/CmdLineProcessor.h"
 #include "app/Errors.h"
-#include "app/Startup.h"
 #include "app/StopSignal.h"
 #include "app/Version.h"
+#include "composition/Startup.h"
 
 #if CORVANE_HAVE_UI
 #include "ui/GuiApp.h"

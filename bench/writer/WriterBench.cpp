@@ -30,9 +30,9 @@
 #include "dataflow/ConvertClassInit.h"
 #include "dataflow/DataReader.h"
 #include "dataflow/SqliteWriter.h"
+#include "dataflow/TableStruct.h"
 #include "db/access/Connection.h"
 #include "schema/SqliteDBHelper.h"
-#include "schema/TableStruct.h"
 
 using namespace corvane;
 

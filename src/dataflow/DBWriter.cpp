@@ -2,7 +2,7 @@
 #include "dataflow/DBWriter.h"
 
 #include "app/Errors.h"
-#include "schema/TableStruct.h"
+#include "dataflow/TableStruct.h"
 
 namespace corvane {
 

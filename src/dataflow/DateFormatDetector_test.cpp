@@ -7,7 +7,7 @@
 
 #include "dataflow/DateFormatMatcher.h"
 #include "dataflow/DateFormatParser.h"
-#include "schema/TableStruct.h"
+#include "dataflow/TableStruct.h"
 
 namespace corvane {
 namespace {

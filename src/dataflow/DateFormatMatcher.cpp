@@ -3,7 +3,7 @@
 #include "dataflow/DateFormatMatcher.h"
 
 #include "dataflow/DateFormatParser.h"
-#include "schema/TableStruct.h"
+#include "dataflow/TableStruct.h"
 
 namespace corvane {
 

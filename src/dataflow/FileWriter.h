@@ -9,7 +9,7 @@
 
 #include "app/Platform.h"
 #include "dataflow/DataWriter.h"
-#include "schema/TableStruct.h"
+#include "dataflow/TableStruct.h"
 
 namespace corvane {
 

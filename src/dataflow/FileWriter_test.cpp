@@ -10,9 +10,9 @@
 #include "app/RttiUtil.h"
 #include "dataflow/ConvertClassInit.h"
 #include "dataflow/SqlWriter.h"
+#include "dataflow/TableStruct.h"
 #include "dataflow/TxtWriter.h"
 #include "schema/SqliteDBHelper.h"
-#include "schema/TableStruct.h"
 #include "testing/TempDir.h"
 
 namespace corvane {

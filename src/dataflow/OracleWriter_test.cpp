@@ -14,10 +14,10 @@
 #include "app/RttiUtil.h"
 #include "app/StrUtil.h"
 #include "dataflow/ConvertClassInit.h"
+#include "dataflow/TableStruct.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
 #include "schema/DBClassInit.h"
-#include "schema/TableStruct.h"
 #include "testing/OracleTestServer.h"
 
 namespace corvane {

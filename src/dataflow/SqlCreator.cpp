@@ -6,9 +6,9 @@
 #include "app/RttiUtil.h"
 #include "app/StrUtil.h"
 #include "dataflow/DateFormatParser.h"
+#include "dataflow/TableStruct.h"
 #include "db/access/Param.h"
 #include "schema/DBHelper.h"
-#include "schema/TableStruct.h"
 
 namespace corvane {
 

@@ -15,7 +15,7 @@
 #include "app/StringList.h"
 #include "dataflow/DateFormatDetector.h"
 #include "dataflow/NumberFormatParser.h"
-#include "schema/FieldType.h"
+#include "db/access/FieldType.h"
 
 namespace corvane {
 

@@ -9,8 +9,8 @@
 #include "app/Log.h"
 #include "app/RttiUtil.h"
 #include "dataflow/ConvertClassInit.h"
+#include "dataflow/TableStruct.h"
 #include "schema/SqliteDBHelper.h"
-#include "schema/TableStruct.h"
 
 namespace corvane {
 namespace {

@@ -17,10 +17,10 @@
 #include "app/Log.h"
 #include "app/RttiUtil.h"
 #include "dataflow/ConvertClassInit.h"
+#include "dataflow/TableStruct.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
 #include "schema/SqliteDBHelper.h"
-#include "schema/TableStruct.h"
 #include "testing/TempDir.h"
 
 namespace corvane {

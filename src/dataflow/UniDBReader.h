@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dataflow/DBReader.h"
+#include "db/access/FieldType.h"
 #include "db/access/Value.h"
-#include "schema/FieldType.h"
 
 namespace corvane {
 

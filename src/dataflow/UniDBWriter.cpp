@@ -4,10 +4,10 @@
 #include "app/Errors.h"
 #include "app/Log.h"
 #include "app/StrUtil.h"
+#include "dataflow/TableStruct.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
 #include "schema/DBHelper.h"
-#include "schema/TableStruct.h"
 
 namespace corvane {
 

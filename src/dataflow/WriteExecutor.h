@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/StringList.h"
-#include "schema/FieldType.h"
+#include "db/access/FieldType.h"
 
 namespace corvane {
 

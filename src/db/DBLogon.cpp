@@ -11,12 +11,10 @@
 #include "app/StrUtil.h"
 #include "db/DBLogonForm.h"
 #include "db/DBLogonOption.h"
-#include "db/DBObjectFactory.h"
 #include "db/SSHTunnel.h"
 #include "db/UniProvider.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
-#include "schema/DBHelper.h"
 
 namespace corvane {
 
@@ -34,9 +32,9 @@ int ErrorCode(const std::exception& e) {
 
 TDBLogon::TDBLogon(const std::string& kind) : dbType_(kind) {
   provider_ = CreateObjectAs<TUniProvider>(ProviderComponentClassName(kind), "TUniProvider");
-  connection_ = TDBObjectFactory::CreateConnection(kind);
+  connection_ = CreateConnection(kind);
   tunnel_ = CreateSSHTunnel();
-  option_ = TDBObjectFactory::CreateDBLogonOption(kind);
+  option_ = CreateDBLogonOption(kind);
   option_->InitConnection(*connection_);
 }
 
@@ -55,9 +53,30 @@ TDBLogon::~TDBLogon() {
   connection_.reset();
 }
 
+std::unique_ptr<TConnection> TDBLogon::CreateConnection(const std::string& kind) {
+  auto connection = std::make_unique<TConnection>(DBTypeToProviderName(NormalizeDBType(kind)));
+  connection->SetLoginPrompt(false);
+  return connection;
+}
+
+std::unique_ptr<TDBLogonOption> TDBLogon::CreateDBLogonOption(const std::string& kind) {
+  return CreateObjectAs<TDBLogonOption>(DBClassName(kind, "DBLogonOption"), "TDBLogonOption");
+}
+
+std::unique_ptr<TDBLogonForm> TDBLogon::CreateLogonForm(const std::string& kind) {
+  std::unique_ptr<TObject> object = TRttiUtil::CreateObject(DBClassName(kind, "LogonForm"));
+  if (auto* form = dynamic_cast<TDBLogonForm*>(object.get())) {
+    object.release();
+    return std::unique_ptr<TDBLogonForm>(form);
+  }
+  // Dialogs are components; the message names that base.
+  throw ECorvaneError("Cast Error: TComponent to TDBLogonForm, Real type: " +
+                      (object ? object->ClassName() : std::string("nil")));
+}
+
 TDBLogonForm& TDBLogon::GetLogonForm() {
   if (!dialog_) {
-    dialog_ = TDBObjectFactory::CreateLogonForm(dbType_);
+    dialog_ = CreateLogonForm(dbType_);
     dialog_->SetSSHTunnel(tunnel_.get());
     dialog_->SetLogonOption(option_.get());
   }
@@ -145,7 +164,7 @@ bool TDBLogon::IsConnected() const { return connection_->Connected(); }
 bool TDBLogon::CheckConnection() {
   bool alive = false;
   try {
-    std::string probe = TDBObjectFactory::CreateDBHelper(connection_->ProviderName())->ProbeSql();
+    std::string probe = probeSqlOf_ ? probeSqlOf_(connection_->ProviderName()) : std::string();
     if (probe.empty()) {
       alive = connection_->Connected();
     } else if (connection_->Connected()) {

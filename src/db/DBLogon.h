@@ -4,8 +4,10 @@
 // from a session file section or the command line; the dialog does the rest.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/StringList.h"
 
@@ -31,6 +33,20 @@ class TDBLogon {
   // The kind's logon dialog bound to the connection; created through the class
   // registry on first use (only the user interface registers dialogs).
   TDBLogonForm& GetLogonForm();
+
+  // The per-kind parts of a logon, made through the class registry. Objects
+  // made by name must be of the expected base class ("Cast Error: ..."
+  // otherwise); unknown names raise "Can not find class type: <name>".
+  static std::unique_ptr<TConnection> CreateConnection(const std::string& kind);
+  static std::unique_ptr<TDBLogonOption> CreateDBLogonOption(const std::string& kind);
+  static std::unique_ptr<TDBLogonForm> CreateLogonForm(const std::string& kind);
+
+  // The probe statement of a provider's dialect, asked for on each
+  // CheckConnection; may raise. Set by whoever knows the dialect helpers;
+  // without it the check uses the connected state.
+  void SetProbeSqlOf(std::function<std::string(const std::string& providerName)> probeSqlOf) {
+    probeSqlOf_ = std::move(probeSqlOf);
+  }
 
   // Logs on with the settings of a file section ("SourceDB", "TargetDB"),
   // through the SSH tunnel when the section says so. Raises
@@ -59,6 +75,7 @@ class TDBLogon {
   std::unique_ptr<TSSHTunnel> tunnel_;
   std::unique_ptr<TDBLogonForm> dialog_;
   std::unique_ptr<TDBLogonOption> option_;
+  std::function<std::string(const std::string& providerName)> probeSqlOf_;
 };
 
 }  // namespace corvane

@@ -6,11 +6,11 @@
 #include "app/Log.h"
 #include "dataflow/DataReader.h"
 #include "dataflow/DataWriter.h"
+#include "dataflow/TableStruct.h"
 #include "model/ConvertMiscOptions.h"
 #include "model/ConvertRowsSelectOptions.h"
 #include "model/DestOptions.h"
 #include "model/SourceOptions.h"
-#include "schema/TableStruct.h"
 
 namespace corvane {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/ConvertItem.h"
-#include "engine/ConvertSessionObjectFactory.h"
+#include "model/ConvertSessionObjectFactory.h"
 #include "model/SessionModels.h"
 
 namespace corvane {

@@ -8,8 +8,8 @@
 #include "app/Log.h"
 #include "app/StrUtil.h"
 #include "engine/ConvertSession.h"
-#include "engine/ConvertSessionObjectFactory.h"
 #include "engine/Outputer.h"
+#include "model/ConvertSessionObjectFactory.h"
 #include "model/SourceOptions.h"
 
 namespace corvane {

@@ -9,8 +9,8 @@
 #include "db/access/Query.h"
 #include "engine/ConvertSession.h"
 #include "engine/Outputer.h"
-#include "model/SessionTestSupport.h"
 #include "model/TableDestOptions.h"
+#include "testing/SessionTestSupport.h"
 
 namespace corvane {
 namespace {

@@ -13,15 +13,15 @@
 #include "app/Platform.h"
 #include "app/StopSignal.h"
 #include "app/StrUtil.h"
+#include "dataflow/DBConvertObjectFactory.h"
 #include "db/DBLogon.h"
-#include "db/DBObjectFactory.h"
 #include "db/UniSqlExecutor.h"
 #include "engine/ConvertSession.h"
 #include "engine/ConvertSessionExecutor.h"
-#include "engine/DBConvertObjectFactory.h"
 #include "engine/DBToDBSessionObjectFactory.h"
 #include "engine/Outputer.h"
 #include "engine/ProgressMonitor.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

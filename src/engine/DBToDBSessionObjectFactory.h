@@ -5,7 +5,7 @@
 // (pages, controllers) are made creatable by the user interface itself.
 #pragma once
 
-#include "engine/ConvertSessionObjectFactory.h"
+#include "model/ConvertSessionObjectFactory.h"
 
 namespace corvane {
 

@@ -10,16 +10,16 @@
 #include "app/Config.h"
 #include "app/Errors.h"
 #include "app/RttiUtil.h"
+#include "dataflow/DBConvertObjectFactory.h"
 #include "dataflow/DateFormatParser.h"
 #include "dataflow/UniDBReader.h"
 #include "dataflow/UniDBWriter.h"
-#include "engine/DBConvertObjectFactory.h"
 #include "model/ConvertTypeOptions.h"
 #include "model/DestSetContainOptions.h"
 #include "model/DestSetOptions.h"
 #include "model/ItemMapOptions.h"
-#include "model/SessionTestSupport.h"
 #include "model/SourceSetOptions.h"
+#include "testing/SessionTestSupport.h"
 #include "testing/TempDir.h"
 
 namespace corvane {

@@ -2,11 +2,11 @@
 #include "model/ColumnMatcher.h"
 
 #include "app/StrUtil.h"
+#include "dataflow/DBTableStruct.h"
 #include "dataflow/DateFormatMatcher.h"
 #include "model/SessionValueForms.h"
 #include "model/SourceOptions.h"
 #include "model/TableDestOptions.h"
-#include "schema/DBTableStruct.h"
 
 namespace corvane {
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "dataflow/DBTableStruct.h"
 #include "dataflow/SqlWriter.h"
 #include "dataflow/UniDBWriter.h"
 #include "db/access/Query.h"
 #include "model/DestSetContainOptions.h"
-#include "model/SessionTestSupport.h"
-#include "schema/DBTableStruct.h"
+#include "testing/SessionTestSupport.h"
 
 namespace corvane {
 namespace {

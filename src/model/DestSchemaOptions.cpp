@@ -2,9 +2,9 @@
 #include "model/DestSchemaOptions.h"
 
 #include "app/IniFile.h"
-#include "db/DBObjectFactory.h"
 #include "model/SessionDatabases.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

@@ -3,10 +3,10 @@
 
 #include "app/Errors.h"
 #include "app/StrUtil.h"
-#include "db/DBObjectFactory.h"
 #include "model/SessionDatabases.h"
 #include "model/TableDestOptions.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

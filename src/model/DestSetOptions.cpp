@@ -1,7 +1,7 @@
 // Destination sets.
 #include "model/DestSetOptions.h"
 
-#include "engine/ConvertSessionObjectFactory.h"
+#include "model/ConvertSessionObjectFactory.h"
 
 namespace corvane {
 

@@ -2,10 +2,10 @@
 #include "model/FieldsMapper.h"
 
 #include "app/Errors.h"
+#include "dataflow/DBTableStruct.h"
 #include "model/DestSetOptions.h"
 #include "model/SourceSetOptions.h"
 #include "model/TableDestOptions.h"
-#include "schema/DBTableStruct.h"
 
 namespace corvane {
 

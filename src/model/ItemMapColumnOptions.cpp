@@ -4,7 +4,6 @@
 #include "app/Errors.h"
 #include "app/IniFile.h"
 #include "app/StrUtil.h"
-#include "db/DBObjectFactory.h"
 #include "model/ColumnMatcher.h"
 #include "model/DestSetOptions.h"
 #include "model/FieldsMapStringTranslator.h"
@@ -14,6 +13,7 @@
 #include "model/TableDestOptions.h"
 #include "schema/CreateDestTableCommand.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

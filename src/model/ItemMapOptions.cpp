@@ -4,7 +4,7 @@
 #include "app/Errors.h"
 #include "app/Log.h"
 #include "app/StrUtil.h"
-#include "engine/ConvertSessionObjectFactory.h"
+#include "model/ConvertSessionObjectFactory.h"
 #include "model/ConvertTypeOptions.h"
 #include "model/DestSetOptions.h"
 #include "model/SourceSetOptions.h"

@@ -8,18 +8,18 @@
 
 #include "app/Errors.h"
 #include "app/Log.h"
+#include "dataflow/DBTableStruct.h"
 #include "model/ColumnMatcher.h"
 #include "model/DestSetOptions.h"
 #include "model/FieldsMapper.h"
 #include "model/SessionModels.h"
-#include "model/SessionTestSupport.h"
 #include "model/SourceSetOptions.h"
 #include "model/TableDestOptions.h"
 #include "model/TableMatcher.h"
 #include "model/TableSourceOptions.h"
 #include "schema/DBDictionary.h"
-#include "schema/DBTableStruct.h"
 #include "schema/TableCreator.h"
+#include "testing/SessionTestSupport.h"
 
 namespace corvane {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "app/StrUtil.h"
 #include "dataflow/DBReader.h"
+#include "dataflow/DBTableStruct.h"
 #include "model/SessionDatabases.h"
-#include "schema/DBTableStruct.h"
 #include "schema/TableCreator.h"
 
 namespace corvane {

@@ -3,7 +3,7 @@
 
 #include "app/GlobalStores.h"
 #include "db/DBLogon.h"
-#include "db/DBObjectFactory.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "engine/ConvertSessionObjectFactory.h"
+#include "model/ConvertSessionObjectFactory.h"
 
 namespace corvane {
 

@@ -13,10 +13,10 @@
 #include "model/DestSetOptions.h"
 #include "model/ItemMapOptions.h"
 #include "model/QuerySourceOptions.h"
-#include "model/SessionTestSupport.h"
 #include "model/SourceSetOptions.h"
 #include "model/TableDestOptions.h"
 #include "model/TableSourceOptions.h"
+#include "testing/SessionTestSupport.h"
 #include "testing/TestPaths.h"
 
 namespace corvane {

@@ -8,12 +8,12 @@
 #include "app/GlobalStores.h"
 #include "app/IniFile.h"
 #include "app/StrUtil.h"
+#include "dataflow/DBConvertObjectFactory.h"
 #include "dataflow/DBReader.h"
 #include "dataflow/PartColumnDataReader.h"
-#include "engine/DBConvertObjectFactory.h"
+#include "dataflow/TableStruct.h"
 #include "model/SessionDatabases.h"
 #include "model/SessionValueForms.h"
-#include "schema/TableStruct.h"
 
 namespace corvane {
 

@@ -7,10 +7,10 @@
 
 #include "dataflow/DBReader.h"
 #include "dataflow/PartColumnDataReader.h"
+#include "dataflow/TableStruct.h"
 #include "model/QuerySourceOptions.h"
-#include "model/SessionTestSupport.h"
 #include "model/TableSourceOptions.h"
-#include "schema/TableStruct.h"
+#include "testing/SessionTestSupport.h"
 
 namespace corvane {
 namespace {

@@ -3,11 +3,11 @@
 
 #include "app/Errors.h"
 #include "app/IniFile.h"
-#include "db/DBObjectFactory.h"
-#include "engine/ConvertSessionObjectFactory.h"
+#include "model/ConvertSessionObjectFactory.h"
 #include "model/SessionDatabases.h"
 #include "model/TableSourceOptions.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

@@ -5,14 +5,14 @@
 #include "app/GlobalStores.h"
 #include "app/IniFile.h"
 #include "app/StrUtil.h"
+#include "dataflow/DBConvertObjectFactory.h"
+#include "dataflow/DBTableStruct.h"
 #include "dataflow/SqlWriter.h"
 #include "dataflow/UniDBWriter.h"
 #include "db/DBLogon.h"
-#include "db/DBObjectFactory.h"
-#include "engine/DBConvertObjectFactory.h"
 #include "model/SessionDatabases.h"
 #include "model/SessionValueForms.h"
-#include "schema/DBTableStruct.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

@@ -3,11 +3,11 @@
 
 #include "app/StrUtil.h"
 #include "dataflow/DBReader.h"
+#include "dataflow/DBTableStruct.h"
 #include "db/DBLogon.h"
-#include "db/DBObjectFactory.h"
 #include "model/SessionDatabases.h"
 #include "schema/DBHelper.h"
-#include "schema/DBTableStruct.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

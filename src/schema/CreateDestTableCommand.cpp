@@ -1,8 +1,8 @@
 // Unattended destination table creation.
 #include "schema/CreateDestTableCommand.h"
 
-#include "db/DBObjectFactory.h"
 #include "db/UniSqlExecutor.h"
+#include "schema/DBObjectFactory.h"
 #include "schema/TableCreator.h"
 #include "schema/TableInfoMapper.h"
 

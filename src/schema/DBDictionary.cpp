@@ -6,10 +6,10 @@
 #include "app/Log.h"
 #include "app/StrUtil.h"
 #include "db/DBLogonOption.h"
-#include "db/DBObjectFactory.h"
 #include "db/access/Connection.h"
 #include "db/access/Metadata.h"
 #include "db/access/Query.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

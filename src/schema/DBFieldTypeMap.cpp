@@ -4,8 +4,8 @@
 #include "app/Log.h"
 #include "app/RttiUtil.h"
 #include "app/StrUtil.h"
-#include "db/DBObjectFactory.h"
 #include "schema/DBHelper.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

@@ -10,7 +10,7 @@
 
 #include "app/Object.h"
 #include "app/StringList.h"
-#include "schema/FieldType.h"
+#include "db/access/FieldType.h"
 
 namespace corvane {
 

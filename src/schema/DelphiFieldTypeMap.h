@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "schema/FieldType.h"
+#include "db/access/FieldType.h"
 
 namespace corvane {
 

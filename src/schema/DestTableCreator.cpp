@@ -3,8 +3,8 @@
 
 #include "app/Errors.h"
 #include "app/GlobalStores.h"
-#include "db/DBObjectFactory.h"
 #include "db/UniSqlExecutor.h"
+#include "schema/DBObjectFactory.h"
 #include "schema/TableCreator.h"
 #include "schema/TableInfoMapper.h"
 

@@ -1,9 +1,9 @@
 // A new table from the main window.
 #include "schema/NewTableCreator.h"
 
-#include "db/DBObjectFactory.h"
 #include "db/UniSqlExecutor.h"
 #include "schema/CreateTableCommand.h"
+#include "schema/DBObjectFactory.h"
 #include "schema/TableCreateHelper.h"
 #include "schema/TableCreator.h"
 

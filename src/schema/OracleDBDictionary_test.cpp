@@ -13,9 +13,9 @@
 
 #include "app/Errors.h"
 #include "db/DBLogon.h"
-#include "db/DBObjectFactory.h"
 #include "db/access/Connection.h"
 #include "schema/DBClassInit.h"
+#include "schema/DBObjectFactory.h"
 #include "testing/OracleTestServer.h"
 
 namespace corvane {

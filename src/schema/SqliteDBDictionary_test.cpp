@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "app/Errors.h"
-#include "db/DBObjectFactory.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
 #include "schema/DBClassInit.h"
+#include "schema/DBObjectFactory.h"
 #include "testing/TempDir.h"
 
 namespace corvane {

@@ -2,8 +2,8 @@
 #include "schema/TableCreateHelper.h"
 
 #include "app/Log.h"
-#include "db/DBObjectFactory.h"
 #include "schema/DBHelper.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

@@ -9,11 +9,11 @@
 
 #include "app/Config.h"
 #include "app/RttiUtil.h"
-#include "db/DBObjectFactory.h"
 #include "db/UniSqlExecutor.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
 #include "schema/DBClassInit.h"
+#include "schema/DBObjectFactory.h"
 #include "schema/OracleDBHelper.h"
 #include "schema/OracleTableCreator.h"
 #include "schema/SqliteDBDictionary.h"

@@ -8,8 +8,8 @@
 #include "app/Log.h"
 #include "app/RttiUtil.h"
 #include "app/StrUtil.h"
-#include "db/DBObjectFactory.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 #include "schema/TableCreator.h"
 
 namespace corvane {

@@ -11,12 +11,12 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "db/DBObjectFactory.h"
+#include "app/StrUtil.h"
 #include "db/UniSqlExecutor.h"
 #include "db/access/Connection.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 #include "schema/TableCreator.h"
-#include "app/StrUtil.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/SqlMessageForm.h"
 #include "ui/testing/UiTestSupport.h"

@@ -15,9 +15,9 @@
 #include "app/Platform.h"
 #include "app/StrUtil.h"
 #include "db/DBLogonOption.h"
-#include "db/DBObjectFactory.h"
 #include "db/SSHTunnel.h"
 #include "db/access/Connection.h"
+#include "schema/DBObjectFactory.h"
 #include "ui/DialogPrompter.h"
 #include "ui/SlotGuard.h"
 

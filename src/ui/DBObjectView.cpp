@@ -12,10 +12,10 @@
 
 #include "app/Platform.h"
 #include "app/StrUtil.h"
-#include "db/DBObjectFactory.h"
 #include "db/UniSqlExecutor.h"
 #include "db/access/Connection.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 #include "schema/NewTableCreator.h"
 #include "schema/TableCreator.h"
 #include "ui/CreateTableDlg.h"

@@ -11,9 +11,9 @@
 #include "app/Platform.h"
 #include "app/StrUtil.h"
 #include "db/DBLogon.h"
-#include "db/DBObjectFactory.h"
 #include "db/access/Connection.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 #include "ui/DBLogonDialog.h"
 #include "ui/SlotGuard.h"
 

@@ -9,7 +9,7 @@
 #include "app/Log.h"
 #include "app/Platform.h"
 #include "app/RttiUtil.h"
-#include "db/DBObjectFactory.h"
+#include "schema/DBObjectFactory.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/DialogPrompter.h"
 #include "ui/ExceptionReportDlg.h"

@@ -16,14 +16,14 @@
 
 #include "app/GlobalStores.h"
 #include "db/DBLogon.h"
-#include "db/DBObjectFactory.h"
 #include "db/OracleDBLogonOption.h"
 #include "db/SSHTunnel.h"
 #include "db/access/Connection.h"
+#include "schema/DBObjectFactory.h"
+#include "testing/OracleTestServer.h"
 #include "ui/DBToDBLogonForm.h"
 #include "ui/OracleLogonForm.h"
 #include "ui/SqliteLogonForm.h"
-#include "testing/OracleTestServer.h"
 #include "ui/testing/UiTestSupport.h"
 
 using namespace corvane;

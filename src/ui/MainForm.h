@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "db/DBFacade.h"
+#include "schema/DBFacade.h"
 
 class QAction;
 class QMdiArea;

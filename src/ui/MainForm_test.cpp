@@ -16,10 +16,10 @@
 #include <QtTest>
 
 #include "app/GlobalStores.h"
-#include "db/DBObjectFactory.h"
 #include "db/OracleDBLogonOption.h"
 #include "db/access/Connection.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 #include "testing/OracleTestServer.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/DBObjectView.h"

@@ -7,8 +7,8 @@
 #include <QColor>
 #include <QHeaderView>
 
+#include "db/access/FieldType.h"
 #include "db/access/Query.h"
-#include "schema/FieldType.h"
 #include "ui/SlotGuard.h"
 #include "ui/TextViewerForm.h"
 

@@ -14,8 +14,8 @@
 
 #include "app/Errors.h"
 #include "app/Log.h"
-#include "db/DBObjectFactory.h"
 #include "db/access/Connection.h"
+#include "schema/DBObjectFactory.h"
 #include "ui/DBInfoDlg.h"
 #include "ui/ExceptionReportDlg.h"
 #include "ui/LogViewerForm.h"

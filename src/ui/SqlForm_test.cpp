@@ -8,10 +8,10 @@
 #include <QtTest>
 
 #include "app/Log.h"
-#include "db/DBObjectFactory.h"
 #include "db/DBLogon.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
+#include "schema/DBObjectFactory.h"
 #include "ui/PanDBGrid.h"
 #include "ui/SqlForm.h"
 #include "ui/SqlMruList.h"

@@ -16,9 +16,9 @@
 #include "app/Errors.h"
 #include "app/GlobalStores.h"
 #include "app/StrUtil.h"
-#include "db/DBObjectFactory.h"
 #include "db/SqliteDBLogonOption.h"
 #include "db/access/Connection.h"
+#include "schema/DBObjectFactory.h"
 #include "ui/SlotGuard.h"
 
 namespace corvane {

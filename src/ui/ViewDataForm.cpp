@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "app/Log.h"
-#include "db/DBObjectFactory.h"
 #include "db/access/Query.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 #include "ui/PanDBGrid.h"
 #include "ui/TextViewerForm.h"
 

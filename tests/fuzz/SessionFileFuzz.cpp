@@ -11,7 +11,7 @@
 
 #include "app/Errors.h"
 #include "model/SessionModels.h"
-#include "model/SessionTestSupport.h"
+#include "testing/SessionTestSupport.h"
 
 using namespace corvane;
 

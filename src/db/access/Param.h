@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "db/access/FieldType.h"
 #include "db/access/Value.h"
-#include "schema/FieldType.h"
 
 namespace corvane {
 

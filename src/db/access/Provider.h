@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/StringList.h"
+#include "db/access/FieldType.h"
 #include "db/access/Metadata.h"
 #include "db/access/Param.h"
 #include "db/access/Value.h"
-#include "schema/FieldType.h"
 
 namespace corvane {
 

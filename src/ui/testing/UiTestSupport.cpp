@@ -12,12 +12,12 @@
 
 #include "app/Log.h"
 #include "app/RttiUtil.h"
-#include "db/DBObjectFactory.h"
 #include "db/access/Provider.h"
 #include "schema/DBClassInit.h"
+#include "schema/DBObjectFactory.h"
+#include "testing/TestPaths.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/GuiApp.h"
-#include "testing/TestPaths.h"
 
 namespace corvane::testing {
 

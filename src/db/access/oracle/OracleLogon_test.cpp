@@ -5,10 +5,10 @@
 #include "app/Errors.h"
 #include "app/StringList.h"
 #include "db/DBLogon.h"
-#include "db/DBObjectFactory.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
 #include "schema/DBClassInit.h"
+#include "schema/DBObjectFactory.h"
 #include "testing/OracleTestServer.h"
 
 namespace corvane {

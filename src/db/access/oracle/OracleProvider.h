@@ -20,8 +20,8 @@
 //                        directly and reads character data as UTF-8.
 #pragma once
 
+#include "db/access/FieldType.h"
 #include "db/access/oracle/OracleCursor.h"
-#include "schema/FieldType.h"
 
 namespace corvane {
 

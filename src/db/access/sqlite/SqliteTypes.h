@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "schema/FieldType.h"
+#include "db/access/FieldType.h"
 
 namespace corvane {
 

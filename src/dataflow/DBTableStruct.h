@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "schema/TableStruct.h"
+#include "dataflow/TableStruct.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // Names and categories of TFieldType.
-#include "schema/FieldType.h"
+#include "db/access/FieldType.h"
 
 #include <array>
 

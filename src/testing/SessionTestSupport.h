@@ -9,12 +9,12 @@
 
 #include "app/GlobalStores.h"
 #include "dataflow/ConvertClassInit.h"
+#include "dataflow/DBConvertObjectFactory.h"
 #include "db/DBLogon.h"
-#include "db/DBObjectFactory.h"
 #include "db/access/Connection.h"
-#include "engine/DBConvertObjectFactory.h"
 #include "engine/DBToDBSessionObjectFactory.h"
 #include "schema/DBClassInit.h"
+#include "schema/DBObjectFactory.h"
 #include "testing/TempDir.h"
 
 namespace corvane::testing {

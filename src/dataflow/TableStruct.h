@@ -13,7 +13,7 @@
 
 #include "app/StringList.h"
 #include "dataflow/DateFormatDetector.h"
-#include "schema/FieldType.h"
+#include "db/access/FieldType.h"
 
 namespace corvane {
 

@@ -1,9 +1,9 @@
 // The main window's database facade.
-#include "db/DBFacade.h"
+#include "schema/DBFacade.h"
 
 #include "db/DBLogon.h"
-#include "db/DBObjectFactory.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // Database object factories and the creation of per-kind objects by name.
-#include "db/DBObjectFactory.h"
+#include "schema/DBObjectFactory.h"
 
 #include "app/Errors.h"
 #include "app/RttiUtil.h"
@@ -29,13 +29,14 @@ TDBObjectFactory::~TDBObjectFactory() {
 TConnection& TDBObjectFactory::GetConnection() const { return logon_->Connection(); }
 
 std::unique_ptr<TConnection> TDBObjectFactory::CreateConnection(const std::string& kind) {
-  auto connection = std::make_unique<TConnection>(DBTypeToProviderName(NormalizeDBType(kind)));
-  connection->SetLoginPrompt(false);
-  return connection;
+  return TDBLogon::CreateConnection(kind);
 }
 
 std::unique_ptr<TDBLogon> TDBObjectFactory::CreateDBLogon(const std::string& kind) {
-  return std::make_unique<TDBLogon>(kind);
+  auto logon = std::make_unique<TDBLogon>(kind);
+  logon->SetProbeSqlOf(
+      [](const std::string& providerName) { return CreateDBHelper(providerName)->ProbeSql(); });
+  return logon;
 }
 
 std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TConnection& connection) {
@@ -56,18 +57,11 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const std::string& k
 }
 
 std::unique_ptr<TDBLogonForm> TDBObjectFactory::CreateLogonForm(const std::string& kind) {
-  std::unique_ptr<TObject> object = TRttiUtil::CreateObject(DBClassName(kind, "LogonForm"));
-  if (auto* form = dynamic_cast<TDBLogonForm*>(object.get())) {
-    object.release();
-    return std::unique_ptr<TDBLogonForm>(form);
-  }
-  // Dialogs are components; the message names that base.
-  throw ECorvaneError("Cast Error: TComponent to TDBLogonForm, Real type: " +
-                      (object ? object->ClassName() : std::string("nil")));
+  return TDBLogon::CreateLogonForm(kind);
 }
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateDBLogonOption(const std::string& kind) {
-  return CreateObjectAs<TDBLogonOption>(DBClassName(kind, "DBLogonOption"), "TDBLogonOption");
+  return TDBLogon::CreateDBLogonOption(kind);
 }
 
 std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::string& kind) {

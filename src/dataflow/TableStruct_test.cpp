@@ -1,6 +1,6 @@
 // The working table structure: parser choice by database kind, Clear, data
 // type lists, and the three sample readers.
-#include "schema/TableStruct.h"
+#include "dataflow/TableStruct.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Table structure bookkeeping and the sample readers.
 
-#include "schema/TableStruct.h"
+#include "dataflow/TableStruct.h"
 
 
 #include "app/Errors.h"

@@ -1,16 +1,16 @@
 // ctest-label: sqlite
 // A table structure filled from a real SQLite table and from a query: the
 // dictionary's type texts, and the result columns with their field data types.
-#include "schema/DBTableStruct.h"
+#include "dataflow/DBTableStruct.h"
 
 #include <gtest/gtest.h>
 
 #include "app/Errors.h"
-#include "db/DBLogon.h"
-#include "db/DBObjectFactory.h"
-#include "db/access/Connection.h"
 #include "dataflow/DateFormatParser.h"
+#include "db/DBLogon.h"
+#include "db/access/Connection.h"
 #include "schema/DBClassInit.h"
+#include "schema/DBObjectFactory.h"
 #include "testing/TempDir.h"
 
 namespace corvane {

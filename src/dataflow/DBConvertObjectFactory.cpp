@@ -1,5 +1,5 @@
 // TDBConvertObjectFactory.
-#include "engine/DBConvertObjectFactory.h"
+#include "dataflow/DBConvertObjectFactory.h"
 
 #include "app/Config.h"
 #include "app/Errors.h"

@@ -1,6 +1,6 @@
 // TConvertSessionObjectFactory: registration tables, lookups and the option
 // models by role and by shape.
-#include "engine/ConvertSessionObjectFactory.h"
+#include "model/ConvertSessionObjectFactory.h"
 
 #include <filesystem>
 

@@ -1,12 +1,12 @@
 // TDBTableStruct.
-#include "schema/DBTableStruct.h"
+#include "dataflow/DBTableStruct.h"
 
 #include "app/Errors.h"
 #include "app/Log.h"
-#include "db/DBObjectFactory.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
 #include "schema/DBDictionary.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

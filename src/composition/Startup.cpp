@@ -1,15 +1,15 @@
 // Start-up, in order. Every step is an explicit call: nothing registers itself
 // from a static initialiser, so the order is the one written here.
-#include "app/Startup.h"
+#include "composition/Startup.h"
 
 #include "app/App.h"
 #include "app/Config.h"
 #include "app/Log.h"
 #include "app/RttiUtil.h"
 #include "app/Settings.h"
+#include "dataflow/ConvertClassInit.h"
 #include "db/PasswordScrambler.h"
 #include "db/SSHConnection.h"
-#include "dataflow/ConvertClassInit.h"
 #include "engine/DBConvertCmdLineProcessor.h"
 #include "schema/DBClassInit.h"
 

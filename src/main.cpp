@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "app/CmdLineProcessor.h"
 #include "app/Errors.h"
+#include "app/InstallPaths.h"
 #include "app/StopSignal.h"
 #include "app/Version.h"
 #include "composition/Startup.h"
@@ -35,7 +36,10 @@ void PrintUsage(FILE* out) {
                "  sqlite_database=FILE\n"
                "\n"
                "  --help           show this text\n"
-               "  --version        show the version\n");
+               "  --version        show the version\n"
+               "\n"
+               "Help pages: %s/index.html\n",
+               corvane::HelpFolder().c_str());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 
 #include "app/Errors.h"
 #include "app/GlobalStores.h"
+#include "app/InstallPaths.h"
 #include "app/Log.h"
 #include "app/Platform.h"
 #include "app/StrUtil.h"
@@ -190,8 +190,7 @@ void TDBLogonDialog::ConnectClicked() {
 std::string TDBLogonDialog::HelpTopic() const {
   std::string name = connection_ ? LowerCase(connection_->ProviderName()) : std::string();
   name = ReplaceAll(name, "sql server", "mssql");
-  return QCoreApplication::applicationDirPath().toStdString() + "/help/logon/" + name +
-         "_logon.html";
+  return HelpFolder() + "/logon/" + name + "_logon.html";
 }
 
 void TDBLogonDialog::HelpClicked() { OpenHelpFile(HelpTopic()); }

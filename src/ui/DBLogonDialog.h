@@ -59,7 +59,7 @@ class TDBLogonDialog : public QDialog, public TDBLogonForm {
   void ShowStatus(TConnectStatus status);
   // "Source", "Dest" or "" (one shared factory).
   std::string Role() const;
-  // The help topic path of this dialog ("<program folder>/help/logon/<name>_logon.html").
+  // The help topic path of this dialog ("<help folder>/logon/<name>_logon.html").
   std::string HelpTopic() const;
 
   virtual void InitForConnection() = 0;

@@ -1,13 +1,13 @@
 // The source-and-target logon dialog.
 #include "ui/DBToDBLogonForm.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/Errors.h"
+#include "app/InstallPaths.h"
 #include "app/Platform.h"
 #include "app/StrUtil.h"
 #include "db/DBLogon.h"
@@ -119,7 +119,7 @@ void TDBToDBLogonForm::OkClicked() {
 }
 
 std::string TDBToDBLogonForm::HelpTopic() const {
-  return QCoreApplication::applicationDirPath().toStdString() + "/help/logon/" +
+  return HelpFolder() + "/logon/" +
          LowerCase(pgcDB->tabText(pgcDB->currentIndex()).toStdString()) + "_logon.html";
 }
 

@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -21,6 +20,7 @@
 #include "app/App.h"
 #include "app/AppData.h"
 #include "app/GlobalStores.h"
+#include "app/InstallPaths.h"
 #include "app/Platform.h"
 #include "app/Version.h"
 #include "db/access/Connection.h"
@@ -127,8 +127,7 @@ void TMainForm::BuildActions() {
   actShowLog = make("Show Log", [this] { ShowLog(); });
   actOpenExceptionFile = make("Open Exception File", [this] { OpenExceptionFile(); });
   actContent = make("Content", [] {
-    std::string path = QCoreApplication::applicationDirPath().toStdString() + "/help/index.html";
-    OpenHelpFile(path);
+    OpenHelpFile(HelpFolder() + "/index.html");
   });
   actHomepage = make("Homepage", [] { OpenDesktopUrl(QUrl(kHomePage)); });
   actSupportEmail = make("Support Email", [] { OpenDesktopUrl(QUrl(kSupportEmail)); });

@@ -2,6 +2,7 @@
 #include "ui/GuiApp.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <memory>
 
 #include "app/App.h"
@@ -39,6 +40,11 @@ void InstallUserInterface() {
 void RunMainWindow(TApp& app) {
   QApplication::setApplicationName("Corvane");
   QApplication::setApplicationDisplayName("Corvane");
+  // The installed menu entry and icon (share/applications/corvane.desktop and
+  // the hicolor theme's "corvane"); a program run from its build folder has
+  // no themed icon and keeps the default one.
+  QGuiApplication::setDesktopFileName("corvane");
+  QApplication::setWindowIcon(QIcon::fromTheme("corvane"));
   // The application object makes the database factories at construction; a
   // start-up that has not connected that step gets them made here, for the
   // length of the run.

@@ -45,15 +45,37 @@ function(corvane_test_label file out)
   set(${out} ${label} PARENT_SCOPE)
 endfunction()
 
-# Shared test support (src/testing/*.cpp): temp folders, fixtures, the Oracle
-# test server launcher.
-function(corvane_unit_tests)
+# The exit code of a test program whose test skipped (src/testing/TestMain.cpp);
+# CTest reports it as "Skipped", never as passed.
+set(CORVANE_SKIP_EXIT_CODE 77)
+
+# corvane_gtest(<target> <label> [TIMEOUT s]): the GoogleTest program
+# <target>, linked with our main(), one CTest test per test. A skip shows as
+# "Skipped" by the exit code alone (GoogleTest's own "[  SKIPPED ]" pattern
+# is switched off: it would turn a program that also failed into a skip).
+function(corvane_gtest target label)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
   include(GoogleTest)
+  target_link_libraries(${target} PRIVATE corvane_test_main)
+  set(timeout)
+  if(ARG_TIMEOUT)
+    set(timeout TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} ${timeout}
+    SKIP_RETURN_CODE ${CORVANE_SKIP_EXIT_CODE} SKIP_REGULAR_EXPRESSION "")
+endfunction()
+
+# Shared test support (src/testing/*.cpp): temp folders, fixtures, the Oracle
+# test server launcher; and the main() of the GoogleTest programs.
+function(corvane_unit_tests)
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/testing/*.cpp)
+  list(FILTER support EXCLUDE REGEX "/TestMain\\.cpp$")
   add_library(corvane_testing STATIC ${support} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_link_libraries(corvane_testing PUBLIC ${CORVANE_CORE_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(corvane_testing PRIVATE
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_library(corvane_test_main STATIC ${CMAKE_SOURCE_DIR}/src/testing/TestMain.cpp)
+  target_link_libraries(corvane_test_main PUBLIC GTest::gtest)
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*_test.cpp)
   list(FILTER tests EXCLUDE REGEX "/src/ui/")
@@ -61,8 +83,8 @@ function(corvane_unit_tests)
     get_filename_component(name ${file} NAME_WE)
     corvane_test_label(${file} label)
     add_executable(${name} ${file})
-    target_link_libraries(${name} PRIVATE corvane_testing GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE corvane_testing)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+    corvane_gtest(${name} ${label})
   endforeach()
 endfunction()

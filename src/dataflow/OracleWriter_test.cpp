@@ -30,7 +30,6 @@ using TRow = std::vector<std::optional<std::string>>;
 class OracleWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing";
     RegisterOracleDBClasses();
     RegisterOracleConvertClasses();
     server_ = std::make_unique<OracleTestServer>();

@@ -240,7 +240,6 @@ class ErrorLog {
 class SSHConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!SshServer::Available()) GTEST_SKIP() << "sshd or ssh-keygen is not installed";
     // The product data folder (and its known_hosts) inside the test's folder.
     const char* old = std::getenv("XDG_DATA_HOME");
     if (old) oldDataHome_ = old;
@@ -708,7 +707,7 @@ class SSHLogonTest : public SSHConnectionTest {
  protected:
   void SetUp() override {
     SSHConnectionTest::SetUp();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     RegisterOracleDBClasses();
     RegisterSqliteDBClasses();
     RegisterBuiltinProviders();
@@ -797,10 +796,6 @@ TEST_F(SSHLogonTest, AnEmptyPortIsTheListenersDefault) {
 }
 
 TEST_F(SSHLogonTest, OracleSessionThroughTheTunnel) {
-  if (!TProviderRegistry::IsRegistered("Oracle"))
-    GTEST_SKIP() << "the Oracle provider is not built in yet";
-  if (!OracleTestServer::Available())
-    GTEST_SKIP() << "Node.js or the Oracle test server is missing";
   OracleTestServer oracle;
   TDBLogon logon("Oracle");
   ASSERT_TRUE(

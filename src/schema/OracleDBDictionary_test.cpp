@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "app/Errors.h"
 #include "db/DBLogon.h"
@@ -86,7 +87,14 @@ TEST(OracleDictionarySql, TrimAndDequote) {
 class OracleDictionaryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!OracleTestServer::Available()) return;
+    // A server that does not start fails every test of the suite, saying why.
+    try {
+      Prepare();
+    } catch (const std::exception& e) {
+      startError_ = e.what();
+    }
+  }
+  static void Prepare() {
     RegisterOracleDBClasses();
     server_ = new OracleTestServer();
     connection_ = new TConnection("Oracle");
@@ -110,17 +118,19 @@ class OracleDictionaryTest : public ::testing::Test {
     server_ = nullptr;
   }
   void SetUp() override {
-    if (server_ == nullptr) GTEST_SKIP() << "Node.js or the Oracle test server is missing";
+    ASSERT_TRUE(startError_.empty()) << startError_;
     dictionary_ = TDBObjectFactory::CreateDictionary(*connection_);
   }
 
   static OracleTestServer* server_;
   static TConnection* connection_;
+  static std::string startError_;
   std::unique_ptr<TDBDictionary> dictionary_;
 };
 
 OracleTestServer* OracleDictionaryTest::server_ = nullptr;
 TConnection* OracleDictionaryTest::connection_ = nullptr;
+std::string OracleDictionaryTest::startError_;
 
 TEST_F(OracleDictionaryTest, SchemasCurrentSchemaTablesAndViews) {
   EXPECT_EQ(dictionary_->ClassName(), "TOracleDBDictionary");

@@ -42,7 +42,6 @@ std::vector<std::string> Rows(TConnection& connection, const std::string& sql) {
 }
 
 TEST(OracleTableCreator, SqliteTableCreatedOnOracle) {
-  if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing";
   RegisterOracleDBClasses();
   RegisterSqliteDBClasses();
   AppConfig().DefaultFieldType.clear();

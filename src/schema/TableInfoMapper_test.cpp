@@ -240,9 +240,6 @@ TEST_F(TableInfoMapperTest, SameKindIsACopy) {
 // Oracle dictionary from the test server, created on a SQLite file, rows
 // loaded, then the indexes built.
 TEST_F(TableInfoMapperTest, OracleTablesFromTheTestServerOnSqlite) {
-  if (!testing::OracleTestServer::Available()) {
-    GTEST_SKIP() << "Node.js or the Oracle test server is missing";
-  }
   testing::OracleTestServer server;
   TConnection ora("Oracle");
   ora.SetServer(server.EzConnect());

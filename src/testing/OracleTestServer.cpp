@@ -40,9 +40,13 @@ bool NodeOnPath() {
 
 }  // namespace
 
-bool OracleTestServer::Available() { return NodeOnPath() && std::filesystem::exists(ServerScript()); }
-
 OracleTestServer::OracleTestServer(std::vector<std::string> args, std::string dbFile) {
+  if (!NodeOnPath()) {
+    throw std::runtime_error("Oracle test server cannot start: Node.js (node) is not on PATH (" +
+                             std::string(std::getenv("PATH") ? std::getenv("PATH") : "") + ")");
+  }
+  if (!std::filesystem::exists(ServerScript()))
+    throw std::runtime_error("Oracle test server cannot start: " + ServerScript() + " is missing");
   dir_ = std::make_unique<TempDir>();
   db_ = dbFile.empty() ? dir_->File("oracle.db") : dbFile;
   errFile_ = dir_->File("server.err");

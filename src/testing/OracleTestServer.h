@@ -16,8 +16,9 @@ namespace corvane::testing {
 class OracleTestServer {
  public:
   // Starts `node server.js --port 0 --db FILE ARGS...` and waits (up to a
-  // minute) for its LISTENING line. Throws std::runtime_error with the
-  // server's error output when it does not come up.
+  // minute) for its LISTENING line. Throws std::runtime_error saying why when
+  // it does not come up (no Node.js on PATH, no server script, or the
+  // server's own error output), so the test that needs it fails.
   explicit OracleTestServer(std::vector<std::string> args = {}, std::string dbFile = "");
   // Stops the server (SIGTERM, then SIGKILL when it lingers).
   ~OracleTestServer();
@@ -31,9 +32,6 @@ class OracleTestServer {
   const std::string& DbFile() const { return db_; }
   // What the server wrote to stderr so far.
   std::string ErrorOutput() const;
-
-  // True when Node.js and the server script are there (tests skip otherwise).
-  static bool Available();
 
  private:
   void Stop();

@@ -187,6 +187,9 @@ SshKeyPair MakeSshKeyPair(const std::string& privateFile, const std::string& typ
 SshServer::SshServer() : SshServer(Options{}) {}
 
 SshServer::SshServer(Options options) : options_(std::move(options)) {
+  if (::access(kSshd, X_OK) != 0)
+    throw std::runtime_error(std::string("sshd cannot start: ") + kSshd + " is not installed");
+  if (!OnPath("ssh-keygen")) throw std::runtime_error("sshd cannot start: ssh-keygen is not installed");
   dir_ = std::make_unique<TempDir>();
   hostKey_ = MakeSshKeyPair(dir_->File("host_key"), options_.hostKeyType);
   WriteFileBytes(dir_->File("authorized_keys"), "");
@@ -292,8 +295,6 @@ void SshServer::Authorize(const SshKeyPair& key) {
 
 std::string SshServer::Log() const { return ReadFileBytes(logFile_); }
 
-bool SshServer::Available() { return ::access(kSshd, X_OK) == 0 && OnPath("ssh-keygen"); }
-
 std::string SshServer::CurrentUser() {
   const passwd* pw = ::getpwuid(::geteuid());
   return pw ? pw->pw_name : "";
@@ -304,20 +305,16 @@ std::unique_ptr<LocalAccount> LocalAccount::Create(std::string* why) {
     *why = "creating a throwaway local account for password logons needs root";
     return nullptr;
   }
-  if (!OnPath("useradd") || !OnPath("chpasswd") || !OnPath("userdel")) {
-    *why = "useradd, chpasswd or userdel is missing";
-    return nullptr;
-  }
+  if (!OnPath("useradd") || !OnPath("chpasswd") || !OnPath("userdel"))
+    throw std::runtime_error("cannot make a local account: useradd, chpasswd or userdel is missing");
   const std::string name = "cvtest" + RandomText(6);
   std::string output;
-  if (RunProgram({"useradd", "-M", "-N", "-s", "/usr/sbin/nologin", name}, "", &output) != 0) {
-    *why = "useradd failed: " + output;
-    return nullptr;
-  }
+  if (RunProgram({"useradd", "-M", "-N", "-s", "/usr/sbin/nologin", name}, "", &output) != 0)
+    throw std::runtime_error("cannot make a local account: useradd failed: " + output);
   std::unique_ptr<LocalAccount> account(new LocalAccount(name, RandomText(20)));
   if (RunProgram({"chpasswd"}, name + ":" + account->password_ + "\n", &output) != 0) {
-    *why = "chpasswd failed: " + output;
-    return nullptr;  // the destructor removes the account
+    // The destructor removes the account.
+    throw std::runtime_error("cannot make a local account: chpasswd failed: " + output);
   }
   return account;
 }

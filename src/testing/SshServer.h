@@ -42,8 +42,9 @@ class SshServer {
   };
 
   // Writes the configuration and host key, starts sshd -D and waits (up to
-  // ten seconds) until it accepts connections. Throws std::runtime_error with
-  // sshd's output when it does not come up.
+  // ten seconds) until it accepts connections. Throws std::runtime_error
+  // saying why when it does not come up (sshd or ssh-keygen missing, or
+  // sshd's own output), so the test that needs it fails.
   SshServer();
   explicit SshServer(Options options);
   // Stops sshd and the session processes it started.
@@ -61,8 +62,6 @@ class SshServer {
   // What sshd logged so far.
   std::string Log() const;
 
-  // True when sshd and ssh-keygen are installed (tests skip otherwise).
-  static bool Available();
   // The name of the user the tests run as.
   static std::string CurrentUser();
 
@@ -80,7 +79,8 @@ class SshServer {
 
 // A local account with a random password, removed again with the object.
 // Only root can make one: Create() returns nullptr with the reason in *why
-// otherwise (or when useradd fails).
+// when the tests do not run as root (the one case a test may skip for), and
+// throws std::runtime_error when root cannot make one.
 class LocalAccount {
  public:
   static std::unique_ptr<LocalAccount> Create(std::string* why);

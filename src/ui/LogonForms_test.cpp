@@ -175,11 +175,15 @@ class LogonFormsTest : public QObject {
       void Open() override { ++Opened; }
       bool IsActive() const override { return Opened > 0; }
     } tunnel;
+    QVERIFY2(TUiTestEnv::OracleAvailable(), "the Oracle provider and dictionary are not registered");
     std::unique_ptr<OracleTestServer> server;
-    bool live = TUiTestEnv::OracleAvailable() && OracleTestServer::Available();
-    if (live) server = std::make_unique<OracleTestServer>();
+    try {
+      server = std::make_unique<OracleTestServer>();
+    } catch (const std::exception& e) {
+      QFAIL(e.what());
+    }
     // The test server stands in for the far end of the tunnel.
-    tunnel.LocalPort = live ? server->Port() : 1;
+    tunnel.LocalPort = server->Port();
     TConnection connection("Oracle");
     TOracleDBLogonOption option;
     TOracleLogonForm form;
@@ -207,21 +211,19 @@ class LogonFormsTest : public QObject {
     QCOMPARE(tunnel.UserName, std::string("me"));
     QCOMPARE(tunnel.DestPort, 1522);
     QCOMPARE(connection.Server(), "127.0.0.1:" + std::to_string(tunnel.LocalPort) + ":FREEPDB1");
-    if (live) {
-      QVERIFY2(error.empty(), error.c_str());
-      QVERIFY(connection.Connected());
-      // Remembered under the database behind the tunnel, with its SSH settings.
-      TOracleDBLogonOption again;
-      again.LoadFromRegistry(option.GetConnectionDescription(connection));
-      QVERIFY(again.UseSSH);
-      QCOMPARE(again.SSHOption.SSHHost, std::string("jump.internal"));
-      QCOMPARE(again.Server, std::string("db.internal"));
-      TOracleLogonForm shown;
-      shown.LoadFromOption(again);
-      QVERIFY(shown.grpSSH->isChecked());
-      QCOMPARE(shown.edtSSHPort->text(), QString("2222"));
-      connection.Disconnect();
-    }
+    QVERIFY2(error.empty(), error.c_str());
+    QVERIFY(connection.Connected());
+    // Remembered under the database behind the tunnel, with its SSH settings.
+    TOracleDBLogonOption again;
+    again.LoadFromRegistry(option.GetConnectionDescription(connection));
+    QVERIFY(again.UseSSH);
+    QCOMPARE(again.SSHOption.SSHHost, std::string("jump.internal"));
+    QCOMPARE(again.Server, std::string("db.internal"));
+    TOracleLogonForm shown;
+    shown.LoadFromOption(again);
+    QVERIFY(shown.grpSSH->isChecked());
+    QCOMPARE(shown.edtSSHPort->text(), QString("2222"));
+    connection.Disconnect();
   }
 
   void sqliteValidation() {

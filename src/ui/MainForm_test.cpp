@@ -321,11 +321,14 @@ class MainFormTest : public QObject {
   }
 
   void oracleLogonShowsScottsTables() {
-    if (!TUiTestEnv::OracleAvailable()) {
-      QSKIP("The Oracle provider and dictionary are not registered in this build yet");
+    QVERIFY2(TUiTestEnv::OracleAvailable(), "the Oracle provider and dictionary are not registered");
+    std::unique_ptr<OracleTestServer> started;
+    try {
+      started = std::make_unique<OracleTestServer>();
+    } catch (const std::exception& e) {
+      QFAIL(e.what());
     }
-    if (!OracleTestServer::Available()) QSKIP("Node.js or the Oracle test server is missing");
-    OracleTestServer server;
+    OracleTestServer& server = *started;
     auto source = TUiTestEnv::MakeFactory("Oracle");
     auto dest = TUiTestEnv::MakeFactory("Sqlite");
     TScopedFactories scope(source.get(), dest.get());

@@ -43,7 +43,6 @@ void Exec(const std::string& file, const std::string& sql) {
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing";
     home_ = dir_.path().string() + "/home";
   }
 

@@ -113,7 +113,6 @@ class LockHolder {
 class FaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing";
     home_ = Path("home");
     CorvaneProcess make(home_);  // creates the per-user folders
   }

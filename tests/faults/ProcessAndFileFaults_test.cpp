@@ -94,7 +94,6 @@ int Lines(const std::string& text) { return static_cast<int>(std::count(text.beg
 class ProcessFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing";
     home_ = dir_.File("home");
     process_ = std::make_unique<CorvaneProcess>(home_);
   }
@@ -439,7 +438,6 @@ TEST_F(ProcessFaultTest, ChangedOrUnknownSshHostKeyIsRefused) {
   using corvane::testing::MakeSshKeyPair;
   using corvane::testing::SshKeyPair;
   using corvane::testing::SshServer;
-  if (!SshServer::Available()) GTEST_SKIP() << "sshd or ssh-keygen is not installed";
   StartServer();
   SshServer ssh;
   const SshKeyPair client = MakeSshKeyPair(Path("id_ed25519"));

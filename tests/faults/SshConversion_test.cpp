@@ -34,8 +34,6 @@ using Rows = std::vector<std::string>;
 class SshConversionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!SshServer::Available()) GTEST_SKIP() << "sshd or ssh-keygen is not installed";
-    if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing";
     home_ = dir_.File("home");
     oracle_ = std::make_unique<OracleTestServer>();
     ssh_ = std::make_unique<SshServer>();

@@ -377,13 +377,9 @@ std::vector<std::string> Strings(const TJson& list) {
   return out;
 }
 
-#define REQUIRE_SERVER() \
-  if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing"
-
 // --- connect ------------------------------------------------------------------------
 
 TEST(OracleConformance, ConnectCases) {
-  REQUIRE_SERVER();
   const TJson table = LoadTable("connect");
   for (const TJson& c : table["cases"].Items) {
     SCOPED_TRACE(c["name"].Text);
@@ -411,7 +407,6 @@ TEST(OracleConformance, ConnectCases) {
 // --- types --------------------------------------------------------------------------
 
 TEST(OracleConformance, TypeCases) {
-  REQUIRE_SERVER();
   const TJson table = LoadTable("types");
   OracleTestServer server({"--user", "scott/tiger"});
   TOracleSession s;
@@ -615,7 +610,6 @@ class TScriptRunner {
 };
 
 TEST(OracleConformance, QueryScripts) {
-  REQUIRE_SERVER();
   const TJson table = LoadTable("queries");
   OracleTestServer server({"--user", "scott/tiger"});
   for (const TJson& script : table["scripts"].Items) {
@@ -626,7 +620,6 @@ TEST(OracleConformance, QueryScripts) {
 }
 
 TEST(OracleConformance, FaultCases) {
-  REQUIRE_SERVER();
   const TJson table = LoadTable("faults");
   for (const TJson& c : table["cases"].Items) {
     SCOPED_TRACE(c["name"].Text);

@@ -17,7 +17,6 @@ namespace {
 using testing::OracleTestServer;
 
 TEST(OracleLogon, CommandLineLogonConnects) {
-  if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing";
   RegisterOracleDBClasses();
   OracleTestServer server;
   TDBObjectFactory factory("Oracle");

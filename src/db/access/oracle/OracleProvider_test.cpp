@@ -21,9 +21,6 @@ namespace {
 
 using testing::OracleTestServer;
 
-#define REQUIRE_SERVER() \
-  if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing"
-
 std::unique_ptr<TConnection> Open(const std::string& server, const std::string& user = "scott",
                                   const std::string& password = "tiger") {
   auto c = std::make_unique<TConnection>("Oracle");
@@ -67,7 +64,6 @@ TEST(OracleProvider, TargetFromSettings) {
 }
 
 TEST(OracleProvider, HostPortNameTriesServiceThenSid) {
-  REQUIRE_SERVER();
   OracleTestServer server({"--sid", "FREE"});
   // A service name and a SID both connect through host:port:name.
   EXPECT_TRUE(Open(server.HostPortName("FREEPDB1"))->Connected());
@@ -85,7 +81,6 @@ TEST(OracleProvider, HostPortNameTriesServiceThenSid) {
 }
 
 TEST(OracleProvider, TnsAliasWithAddressListAndIfile) {
-  REQUIRE_SERVER();
   OracleTestServer server;
   testing::TempDir dir;
   // The alias lives in an included file; its first address has no listener,
@@ -123,7 +118,6 @@ TEST(OracleProvider, TnsAliasWithAddressListAndIfile) {
 }
 
 TEST(OracleProvider, FieldTypesAndValues) {
-  REQUIRE_SERVER();
   OracleTestServer server;
   auto c = Open(server.HostPortName());
   c->ExecSql(
@@ -176,7 +170,6 @@ TEST(OracleProvider, FieldTypesAndValues) {
 }
 
 TEST(OracleProvider, BindsDmlAndTransactions) {
-  REQUIRE_SERVER();
   OracleTestServer server;
   auto c = Open(server.EzConnect());
   c->ExecSql("CREATE TABLE T_DML (ID NUMBER(6), NAME VARCHAR2(20), AMOUNT NUMBER(10,2), RAWV RAW(4))");
@@ -222,7 +215,6 @@ TEST(OracleProvider, BindsDmlAndTransactions) {
 }
 
 TEST(OracleProvider, ErrorsCarryOracleMessagesAndLeaveTheSessionUsable) {
-  REQUIRE_SERVER();
   OracleTestServer server;
   try {
     Open(server.EzConnect(), "scott", "wrong");
@@ -248,7 +240,6 @@ TEST(OracleProvider, ErrorsCarryOracleMessagesAndLeaveTheSessionUsable) {
 }
 
 TEST(OracleProvider, CatalogueRequests) {
-  REQUIRE_SERVER();
   OracleTestServer server;
   auto c = Open(server.EzConnect());
   TMetadata m(*c);

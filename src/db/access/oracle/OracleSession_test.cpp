@@ -42,11 +42,7 @@ std::vector<std::vector<std::string>> Query(TOracleSession& s, const std::string
   return Rows(c);
 }
 
-#define REQUIRE_SERVER() \
-  if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing"
-
 TEST(OracleSession, ConnectsAndQueries) {
-  REQUIRE_SERVER();
   OracleTestServer server;
   TOracleSession s;
   s.Connect(Logon(server.EzConnect()));
@@ -62,7 +58,6 @@ TEST(OracleSession, ConnectsAndQueries) {
 }
 
 TEST(OracleSession, ReadTimeoutCancelsTheCallAndKeepsTheSession) {
-  REQUIRE_SERVER();
   OracleTestServer server({"--rows", "5000"});
   TOracleSession s;
   TOracleLogon logon = Logon(server.EzConnect());
@@ -84,7 +79,6 @@ TEST(OracleSession, ReadTimeoutCancelsTheCallAndKeepsTheSession) {
 }
 
 TEST(OracleSession, ErrorsAndCleanClose) {
-  REQUIRE_SERVER();
   OracleTestServer server;
   TOracleSession s;
   s.Connect(Logon(server.HostPortName()));
@@ -115,7 +109,6 @@ TEST(OracleSession, ErrorsAndCleanClose) {
 }
 
 TEST(OracleSession, LobsOfEverySizeInlineAndThroughLocators) {
-  REQUIRE_SERVER();
   OracleTestServer server;
   TOracleSession s;
   s.Connect(Logon(server.EzConnect()));

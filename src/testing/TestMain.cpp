@@ -1,0 +1,19 @@
+// The main() of every GoogleTest program. CTest runs each test on its own;
+// a test that skipped (and failed nothing) ends the program with
+// kSkippedExitCode, which CTest reports as "Skipped", so a skip is never
+// counted as a pass and never hides a failure printed beside it.
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kSkippedExitCode = 77;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (RUN_ALL_TESTS() != 0) return 1;
+  const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+  if (run.skipped_test_count() > 0 && run.successful_test_count() == 0) return kSkippedExitCode;
+  return 0;
+}

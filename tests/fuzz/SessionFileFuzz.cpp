@@ -1,11 +1,13 @@
 // Session files of the four kinds, loaded the way a saved session is opened:
 // the conversion type from the file (else its extension), the six models
 // loaded and refreshed against a source and a destination database, then
-// described, compared and saved again. The first input byte picks the
-// extension, the rest is the file. Errors of our own family are fine answers
-// to a broken file; anything else is a fault.
+// described, saved and loaded back, which must give the same models. The
+// first input byte picks the extension, the rest is the file. Errors of our
+// own family are fine answers to a broken file; anything else is a fault, and
+// so is a session that does not load back as it was saved.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -41,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     models->SaveModels(again, "Load");
     auto reloaded = std::make_unique<TSessionModels>(db.factory, db.factory.ConvertTypeOfFile(again));
     reloaded->LoadFromFile(again, "Load");
-    (void)models->SameAs(*reloaded);
+    if (!models->SameAs(*reloaded)) {
+      std::fprintf(stderr, "the session did not load back as it was saved; saved as:\n%s\n",
+                   testing::ReadFileBytes(again).c_str());
+      std::abort();
+    }
     std::remove(again.c_str());
   } catch (const ECorvaneError&) {
   }

@@ -18,6 +18,7 @@
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
 #include "testing/OracleTestServer.h"
+#include "testing/TestPaths.h"
 
 using namespace corvane;
 
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
   std::printf("corvane        %ld rows  cpu %.3f s  wall %.3f s  %.0f rows/s of cpu  (%zu text bytes)\n", count,
               cpu, wall, count / cpu, bytes);
 
-  const std::string node = Run("node " + std::string(CORVANE_SOURCE_DIR) + "/bench/oracle/node_fetch.js " +
+  const std::string node = Run("node " + testing::SourceDir() + "/bench/oracle/node_fetch.js " +
                                std::to_string(server.Port()) + " " + std::to_string(arraySize));
   const double nodeCpu = JsonNumber(node, "cpuMs") / 1000, nodeWall = JsonNumber(node, "wallMs") / 1000;
   if (nodeCpu > 0) {

@@ -4,14 +4,23 @@
 // same values through libsqlite3 directly. A second plain loop commits every
 // 1000 rows like the writer, which separates the cost of the commits from the
 // writer's own. Each loop writes a new database file in the same run; the
-// best of the rounds counts.
+// best of the rounds counts. The times are wall clock inside this process
+// (no server is involved); the loops run in a fixed order, or the reverse
+// one with --reverse.
 //
-//   bench_writer [rows] [--sync-off] [--rounds=N]
+// After each round the files the loops wrote are read back and checked
+// against the generator: the row count and a checksum over every value
+// (numbers compared as numbers, date texts in one form). A loop whose data
+// differs is named in RESULT ("...DataOk":false) and the program ends with
+// exit code 3.
+//
+//   bench_writer [rows] [--sync-off] [--rounds=N] [--reverse] [--break]
 //
 // The last line is "RESULT {...}" with the three rates in rows per second.
 //
 // --sync-off sets PRAGMA synchronous=OFF on every connection, which takes
-// the disk's flush time out of the commits.
+// the disk's flush time out of the commits. --break changes one value of the
+// writer's file before the check, to show that the check catches it.
 #include <sqlite3.h>
 
 #include <array>
@@ -22,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -108,6 +118,82 @@ void Check(int rc, sqlite3* db, const char* what) {
     std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
     std::exit(1);
   }
+}
+
+// One value in a form both sides agree on: a number as the double it is, a
+// date text as "YYYY-MM-DD HH:MM:SS.fffffffff", any other text as itself.
+std::string Canonical(const std::string& text) {
+  if (!text.empty()) {
+    char* end = nullptr;
+    const double d = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() + text.size()) {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.17g", d);
+      return buf;
+    }
+  }
+  int y, mo, da, h, mi, se, used = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%*1[ T]%2d:%2d:%2d%n", &y, &mo, &da, &h, &mi, &se, &used) == 6) {
+    std::string fraction = text.size() > size_t(used) && text[used] == '.' ? text.substr(used + 1) : "";
+    if (fraction.find_first_not_of("0123456789") == std::string::npos) {
+      fraction.resize(9, '0');
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%s", y, mo, da, h, mi, se, fraction.c_str());
+      return buf;
+    }
+  }
+  return text;
+}
+
+// FNV-1a over the canonical values, with separators between values and rows.
+struct TChecksum {
+  uint64_t hash = 1469598103934665603ull;
+  int64_t rows = 0;
+  void Add(const std::string& bytes) {
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  }
+  void Value(const std::string* text) {
+    Add(text ? Canonical(*text) : std::string("\\N"));
+    Add("\x1f");
+  }
+  void EndRow() {
+    Add("\x1e");
+    ++rows;
+  }
+  bool operator==(const TChecksum& o) const { return hash == o.hash && rows == o.rows; }
+};
+
+// What the table T of the file holds, in row order.
+TChecksum FileChecksum(const std::string& path) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), db, "open for the check");
+  sqlite3_stmt* stmt = nullptr;
+  Check(sqlite3_prepare_v2(db, "select * from T order by rowid", -1, &stmt, nullptr), db, "prepare the check");
+  TChecksum sum;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+      if (sqlite3_column_type(stmt, i) == SQLITE_NULL) {
+        sum.Value(nullptr);
+      } else {
+        const std::string text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                               size_t(sqlite3_column_bytes(stmt, i)));
+        sum.Value(&text);
+      }
+    }
+    sum.EndRow();
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return sum;
+}
+
+// Changes one value of the file, as a faulty writer would.
+void BreakFile(const std::string& path, int64_t rows) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), db, "open to break");
+  const std::string sql = "update T set NOTE = 'not what was read' where rowid = " + std::to_string(rows / 2 + 1);
+  Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "break");
+  sqlite3_close(db);
 }
 
 std::string CreateTableSql() {
@@ -198,15 +284,29 @@ double WriterLoop(const std::string& path, int64_t rows, bool syncOff) {
   return s;
 }
 
+// What the generator produces, row by row.
+TChecksum GeneratedChecksum(int64_t rows) {
+  TChecksum sum;
+  TBenchReader reader(rows);
+  for (reader.Open(); reader.HasNext(); reader.Next()) {
+    for (int i = 0; i < kColumns; ++i) sum.Value(reader.IsNull(i) ? nullptr : &reader.Value(i));
+    sum.EndRow();
+  }
+  return sum;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int64_t rows = 1000000;
   bool syncOff = false;
   int rounds = 2;
+  bool reverse = false, breakWriter = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--sync-off") syncOff = true;
+    else if (a == "--reverse") reverse = true;
+    else if (a == "--break") breakWriter = true;
     else if (a.rfind("--rounds=", 0) == 0) rounds = std::atoi(a.c_str() + 9);
     else rows = std::atoll(a.c_str());
   }
@@ -215,12 +315,28 @@ int main(int argc, char** argv) {
 
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bench_writer_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
+  const TChecksum expected = GeneratedChecksum(rows);
+  bool plainOk = true, commitsOk = true, writerOk = true;
   double plain = 1e300, plainCommits = 1e300, writer = 1e300;
   for (int r = 0; r < rounds; ++r) {
     for (const char* f : {"plain.db", "commits.db", "writer.db"}) std::filesystem::remove(dir / f);
-    double p = PlainLoop((dir / "plain.db").string(), rows, syncOff);
-    double c = PlainLoop((dir / "commits.db").string(), rows, syncOff, 1000);
-    double w = WriterLoop((dir / "writer.db").string(), rows, syncOff);
+    double p = 0, c = 0, w = 0;
+    auto runPlain = [&] { p = PlainLoop((dir / "plain.db").string(), rows, syncOff); };
+    auto runCommits = [&] { c = PlainLoop((dir / "commits.db").string(), rows, syncOff, 1000); };
+    auto runWriter = [&] { w = WriterLoop((dir / "writer.db").string(), rows, syncOff); };
+    if (reverse) {
+      runWriter();
+      runCommits();
+      runPlain();
+    } else {
+      runPlain();
+      runCommits();
+      runWriter();
+    }
+    if (breakWriter) BreakFile((dir / "writer.db").string(), rows);
+    plainOk = plainOk && FileChecksum((dir / "plain.db").string()) == expected;
+    commitsOk = commitsOk && FileChecksum((dir / "commits.db").string()) == expected;
+    writerOk = writerOk && FileChecksum((dir / "writer.db").string()) == expected;
     std::printf("round %d: plain loop %.3f s, plain loop committing every 1000 rows %.3f s, TSqliteWriter %.3f s\n",
                 r + 1, p, c, w);
     plain = std::min(plain, p);
@@ -235,11 +351,17 @@ int main(int argc, char** argv) {
   std::printf("TSqliteWriter                      %8.3f s  %8.0f rows/s\n", writer, rows / writer);
   std::printf("ratio, writer / plain loop in one transaction: %.2f\n", plain / writer);
   std::printf("ratio, writer / plain loop with the same commits: %.2f\n", plainCommits / writer);
+  const std::pair<bool, const char*> checks[] = {
+      {plainOk, "plain loop"}, {commitsOk, "plain loop with commits"}, {writerOk, "TSqliteWriter"}};
+  for (const auto& [ok, name] : checks) {
+    if (!ok) std::printf("data differs: the file of the %s does not hold the generated rows\n", name);
+  }
   // One machine-readable line last, for bench/run.
   std::printf("RESULT {\"rows\":%lld,\"plainRowsPerSec\":%.1f,\"plainCommitsRowsPerSec\":%.1f,"
-              "\"writerRowsPerSec\":%.1f}\n",
-              static_cast<long long>(rows), rows / plain, rows / plainCommits, rows / writer);
+              "\"writerRowsPerSec\":%.1f,\"plainDataOk\":%s,\"plainCommitsDataOk\":%s,\"writerDataOk\":%s}\n",
+              static_cast<long long>(rows), rows / plain, rows / plainCommits, rows / writer,
+              plainOk ? "true" : "false", commitsOk ? "true" : "false", writerOk ? "true" : "false");
   // And the ratio alone, as the very last line.
   std::printf("ratio=%.3f\n", plain / writer);
-  return 0;
+  return plainOk && commitsOk && writerOk ? 0 : 3;
 }

@@ -51,8 +51,10 @@ set(CORVANE_SKIP_EXIT_CODE 77)
 
 # corvane_gtest(<target> <label> [TIMEOUT s]): the GoogleTest program
 # <target>, linked with our main(), one CTest test per test. A skip shows as
-# "Skipped" by the exit code alone (GoogleTest's own "[  SKIPPED ]" pattern
-# is switched off: it would turn a program that also failed into a skip).
+# "Skipped" by its exit code, and by the "[  SKIPPED ]" pattern that
+# gtest_discover_tests always adds (CTest appends patterns, so it cannot be
+# taken away here). GoogleTest prints that line only for a test that failed
+# nothing; scripts/test lists every skip.
 function(corvane_gtest target label)
   cmake_parse_arguments(ARG "" "TIMEOUT" "" ${ARGN})
   include(GoogleTest)
@@ -62,7 +64,7 @@ function(corvane_gtest target label)
     set(timeout TIMEOUT ${ARG_TIMEOUT})
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} ${timeout}
-    SKIP_RETURN_CODE ${CORVANE_SKIP_EXIT_CODE} SKIP_REGULAR_EXPRESSION "")
+    SKIP_RETURN_CODE ${CORVANE_SKIP_EXIT_CODE})
 endfunction()
 
 # Shared test support (src/testing/*.cpp): temp folders, fixtures, the Oracle

@@ -1,7 +1,7 @@
 // The main() of every GoogleTest program. CTest runs each test on its own;
-// a test that skipped (and failed nothing) ends the program with
-// kSkippedExitCode, which CTest reports as "Skipped", so a skip is never
-// counted as a pass and never hides a failure printed beside it.
+// a test that skipped, in a run that failed nothing, ends the program with
+// kSkippedExitCode, which CTest reports as "Skipped" rather than passed. A
+// run that failed anything, a suite's set-up included, ends with 1.
 #include <gtest/gtest.h>
 
 namespace {

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "app/Errors.h"
+#include "app/FileDescriptor.h"
 #include "app/StrUtil.h"
 
 namespace corvane {
@@ -102,14 +103,10 @@ std::string GetDocumentsProductFolder() {
 }
 
 bool TestCreateFile(const std::string& path, std::string* errorText) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errorText) *errorText = std::strerror(errno);
-    return false;
-  }
-  bool ok = ::write(fd, "\r\n", 2) == 2;
+  TFileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  bool ok = fd.IsOpen() && WriteAll(fd.Get(), "\r\n");
   int err = errno;
-  if (::close(fd) != 0 && ok) {
+  if (fd.IsOpen() && !fd.Close() && ok) {
     ok = false;
     err = errno;
   }
@@ -118,21 +115,17 @@ bool TestCreateFile(const std::string& path, std::string* errorText) {
 }
 
 bool TestWritableFile(const std::string& path, std::string* errorText) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
-    return true;
-  }
+  if (TFileDescriptor(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)).IsOpen()) return true;
   if (errno != ENOENT) {
     if (errorText) *errorText = std::strerror(errno);
     return false;
   }
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  TFileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd.IsOpen()) {
     if (errorText) *errorText = std::strerror(errno);
     return false;
   }
-  ::close(fd);
+  fd.Close();
   ::unlink(path.c_str());
   return true;
 }

@@ -1,5 +1,6 @@
 #include "app/CmdLineProcessor.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/Log.h"
@@ -64,6 +65,14 @@ void TCmdLineProcessor::LogInfo(const std::string& text) {
 void TCmdLineProcessor::LogError(const std::string& text) {
   try {
     logger_->Error(text);
+  } catch (...) {
+  }
+}
+
+void TCmdLineProcessor::Warn(const std::string& text) {
+  std::fprintf(stderr, "corvane: warning: %s\n", text.c_str());
+  try {
+    logger_->Warn(text);
   } catch (...) {
   }
 }

@@ -58,6 +58,8 @@ class TCmdLineProcessor {
   void Fail(int code, const std::string& what);
   void LogInfo(const std::string& text);
   void LogError(const std::string& text);
+  // A line on stderr ("corvane: warning: ...") and the same text in the log.
+  void Warn(const std::string& text);
 
   TStringList params_;
 

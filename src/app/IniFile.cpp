@@ -3,25 +3,35 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 
 #include "app/Errors.h"
+#include "app/FileDescriptor.h"
 #include "app/StrUtil.h"
 
 namespace corvane {
 
 namespace {
 
-bool ParseHeader(const std::string& line, std::string* name) {
-  std::string t = TrimLeft(line);
-  if (t.empty() || t[0] != '[') return false;
-  size_t end = t.find(']');
-  *name = Trim(t.substr(1, end == std::string::npos ? std::string::npos : end - 1));
+bool ParseHeader(std::string_view line, std::string* name) {
+  size_t start = 0;
+  while (start < line.size() && static_cast<unsigned char>(line[start]) <= ' ') ++start;
+  if (start == line.size() || line[start] != '[') return false;
+  std::string_view t = line.substr(start + 1);
+  *name = Trim(t.substr(0, t.find(']')));
   return true;
+}
+
+// Section and key names compare without regard to ASCII letter case.
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
 }
 
 bool ParseKey(const std::string& line, std::string* key, std::string* value) {
@@ -53,8 +63,8 @@ void CheckNames(const std::string& section, const std::string& key) {
 
 std::string ReadWholeFile(const std::string& path, bool* exists) {
   *exists = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) {
     if (errno == ENOENT || errno == ENOTDIR) return "";
     throw EFileError("Cannot open file \"" + path + "\": " + std::strerror(errno));
   }
@@ -62,17 +72,14 @@ std::string ReadWholeFile(const std::string& path, bool* exists) {
   std::string text;
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = ::read(fd.Get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw EFileError("Cannot read file \"" + path + "\": " + std::strerror(err));
+      throw EFileError("Cannot read file \"" + path + "\": " + std::strerror(errno));
     }
     if (n == 0) break;
     text.append(buf, static_cast<size_t>(n));
   }
-  ::close(fd);
   return text;
 }
 
@@ -93,6 +100,7 @@ TIniFile TIniFile::FromText(const std::string& text) {
 }
 
 void TIniFile::SetText(const std::string& text) {
+  indexValid_ = false;
   lines_.clear();
   size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   size_t i = start;
@@ -121,32 +129,51 @@ std::string TIniFile::Text() const {
   return text;
 }
 
-int TIniFile::FindSection(const std::string& section) const {
-  std::string want = Trim(section);
+// One pass over the lines finds every section and key; lookups then cost
+// no more than a hash probe, however long the lines are.
+const TIniFile::TIndex& TIniFile::Index() const {
+  if (indexValid_) return index_;
+  index_.sections.clear();
   std::string name;
+  TIndexedSection* current = nullptr;
   for (size_t i = 0; i < lines_.size(); ++i) {
-    if (ParseHeader(lines_[i], &name) && SameText(name, want)) return static_cast<int>(i);
+    if (ParseHeader(lines_[i], &name)) {
+      if (current != nullptr) current->end = i;
+      current = nullptr;
+      // Where a section occurs twice, the first occurrence counts.
+      auto [it, added] = index_.sections.try_emplace(Folded(name));
+      if (added) {
+        current = &it->second;
+        current->header = i;
+      }
+    } else if (current != nullptr && ParseKey(lines_[i], &name, nullptr)) {
+      current->keys.try_emplace(Folded(name), i);
+    }
   }
-  return -1;
+  if (current != nullptr) current->end = lines_.size();
+  indexValid_ = true;
+  return index_;
+}
+
+int TIniFile::FindSection(const std::string& section) const {
+  const TIndex& index = Index();
+  auto it = index.sections.find(Folded(Trim(section)));
+  return it == index.sections.end() ? -1 : static_cast<int>(it->second.header);
 }
 
 size_t TIniFile::SectionEnd(size_t headerIndex) const {
-  std::string name;
-  size_t i = headerIndex + 1;
-  while (i < lines_.size() && !ParseHeader(lines_[i], &name)) ++i;
-  return i;
+  for (const auto& [folded, section] : Index().sections) {
+    if (section.header == headerIndex) return section.end;
+  }
+  return lines_.size();
 }
 
 int TIniFile::FindKey(const std::string& section, const std::string& key) const {
-  int header = FindSection(section);
-  if (header < 0) return -1;
-  std::string want = Trim(key);
-  std::string name;
-  size_t end = SectionEnd(static_cast<size_t>(header));
-  for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
-    if (ParseKey(lines_[i], &name, nullptr) && SameText(name, want)) return static_cast<int>(i);
-  }
-  return -1;
+  const TIndex& index = Index();
+  auto it = index.sections.find(Folded(Trim(section)));
+  if (it == index.sections.end()) return -1;
+  auto k = it->second.keys.find(Folded(Trim(key)));
+  return k == it->second.keys.end() ? -1 : static_cast<int>(k->second);
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
@@ -267,6 +294,7 @@ void TIniFile::EraseSection(const std::string& section) {
 }
 
 void TIniFile::Changed() {
+  indexValid_ = false;
   if (updateDepth_ > 0) {
     dirty_ = true;
   } else {
@@ -284,49 +312,8 @@ void TIniFile::UpdateFile() {
   dirty_ = false;
 }
 
-// Writes a new file beside the target and renames it over the target, so a
-// crash or a full disk leaves either the old file or the new one, never half
-// of one. A link is followed so the link itself stays; an existing file keeps
-// its permission bits (session files holding passwords stay 0600).
-void TIniFile::SaveToFile(const std::string& fileName) {
-  std::string text = Text();
-  std::error_code ec;
-  std::filesystem::path target(fileName);
-  if (std::filesystem::is_symlink(target, ec)) {
-    std::filesystem::path real = std::filesystem::canonical(target, ec);
-    if (!ec) target = real;
-  }
-  struct stat existing {};
-  bool exists = ::stat(target.c_str(), &existing) == 0;
-  std::string temp = target.string() + ".tmp" + std::to_string(::getpid());
-  auto fail = [&](int err) {
-    ::unlink(temp.c_str());
-    throw EFileError("Cannot write file \"" + fileName + "\": " + std::strerror(err));
-  };
-
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) fail(errno);
-  if (exists) (void)::fchmod(fd, existing.st_mode & 07777);
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      fail(err);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    fail(err);
-  }
-  if (::close(fd) != 0) fail(errno);
-  if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
-}
+// The new text goes to the file in one atomic replacement; an existing file
+// keeps its permission bits (session files holding passwords stay 0600).
+void TIniFile::SaveToFile(const std::string& fileName) { SaveFileAtomically(fileName, Text()); }
 
 }  // namespace corvane

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/StringList.h"
@@ -81,10 +82,24 @@ class TIniFile {
   size_t SectionEnd(size_t headerIndex) const;
   // Index of the key's line inside the section, or -1.
   int FindKey(const std::string& section, const std::string& key) const;
+  // Marks the lines changed (the index is rebuilt on the next lookup) and
+  // writes the file outside BeginUpdate/EndUpdate.
   void Changed();
+
+  struct TIndexedSection {
+    size_t header = 0;
+    size_t end = 0;  // one past the section's last line
+    std::unordered_map<std::string, size_t> keys;  // folded key -> first line
+  };
+  struct TIndex {
+    std::unordered_map<std::string, TIndexedSection> sections;  // folded name
+  };
+  const TIndex& Index() const;
 
   std::string fileName_;
   std::vector<std::string> lines_;
+  mutable TIndex index_;
+  mutable bool indexValid_ = false;
   int updateDepth_ = 0;
   bool dirty_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -202,6 +203,39 @@ TEST(IniFile, SaveReplacesTheFileWholeAndKeepsModeAndLinks) {
     ++files;
   }
   EXPECT_EQ(files, 2);
+}
+
+// An older version saved through the predictable name "<file>.tmp<pid>":
+// a link planted there by another user must never receive the session.
+TEST(IniFile, SaveNeverWritesThroughALinkPlantedAtATemporaryName) {
+  TempDir dir;
+  std::string path = dir.File("s.uld");
+  std::string outside = dir.File("outside");
+  WriteFileBytes(path, "[Load]\r\nA=1\r\n");
+  WriteFileBytes(outside, "keep me");
+  std::filesystem::create_symlink(outside, path + ".tmp" + std::to_string(::getpid()));
+
+  TIniFile ini(path);
+  ini.WriteString("SourceDB", "Password", "secret");
+
+  EXPECT_EQ(ReadFileBytes(outside), "keep me");
+  EXPECT_EQ(ReadFileBytes(path), "[Load]\r\nA=1\r\n\r\n[SourceDB]\r\nPassword=secret\r\n");
+}
+
+// Lookups after writes see the changed file: keys move when lines are
+// inserted or removed above them.
+TEST(IniFile, LookupsFollowWritesAndDeletes) {
+  TIniFile ini = TIniFile::FromText("[A]\nX=1\n[B]\nY=2\n[a]\nX=dup\n");
+  ini.WriteString("A", "New", "n");
+  ini.WriteString("C", "Z", "3");
+  EXPECT_EQ(ini.ReadString("b", "y"), "2");
+  ini.EraseSection("A");
+  EXPECT_EQ(ini.ReadString("A", "X", "none"), "dup");
+  EXPECT_EQ(ini.ReadString("B", "Y"), "2");
+  ini.DeleteKey("B", "Y");
+  EXPECT_FALSE(ini.ValueExists("B", "Y"));
+  EXPECT_EQ(ini.ReadString("C", "Z"), "3");
+  EXPECT_EQ(ini.Text(), "[B]\r\n[a]\r\nX=dup\r\n\r\n[C]\r\nZ=3\r\n");
 }
 
 TEST(IniFile, UnwritableFileRaises) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/Errors.h"
+#include "app/FileDescriptor.h"
 #include "app/StrUtil.h"
 
 namespace corvane {
@@ -105,22 +106,19 @@ void WriteLogLine(const std::string& path, std::string_view text) {
   line += "\r\n";
 
   std::lock_guard<std::mutex> lock(LogFileMutex());
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) throw EFileError("I/O error " + std::to_string(errno));
-  const char* p = line.data();
-  size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw EFileError("I/O error " + std::to_string(err));
+  // Logs can carry table names, logon names and server texts: a new log is
+  // its owner's alone. A link planted at the log's name is never followed.
+  TFileDescriptor fd(
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.IsOpen()) {
+    if (errno == ELOOP) {
+      throw EFileError("I/O error " + std::to_string(ELOOP) + ": the log file \"" + path +
+                       "\" is a symbolic link; nothing is written through it");
     }
-    p += n;
-    left -= static_cast<size_t>(n);
+    throw EFileError("I/O error " + std::to_string(errno));
   }
-  if (::close(fd) != 0 && errno != EINTR) throw EFileError("I/O error " + std::to_string(errno));
+  if (!WriteAll(fd.Get(), line)) throw EFileError("I/O error " + std::to_string(errno));
+  if (!fd.Close()) throw EFileError("I/O error " + std::to_string(errno));
 }
 
 // ---- TFileLogAppender

@@ -3,6 +3,9 @@
 #include "app/Log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "app/Errors.h"
 #include "testing/TempDir.h"
@@ -12,6 +15,7 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::TempDir;
+using testing::WriteFileBytes;
 
 const TLocalTime kNoon{2024, 3, 5, 7, 8, 9, 12};
 
@@ -122,6 +126,38 @@ TEST(Log, UnwritableFileNeverThrowsToTheCaller) {
   logger.AddAppender(&file);
   EXPECT_NO_THROW(logger.Error("lost"));
   EXPECT_EQ(file.LastError(), "I/O error 2");
+}
+
+TEST(Log, NewLogFilesArePrivate) {
+  TempDir dir;
+  std::string path = dir.File("run.log");
+  WriteLogLine(path, "x");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A link planted at the log's name (pointing at a file of the user's) is
+// refused with a message that says why; the file it points at is untouched.
+TEST(Log, LinkAtTheLogPathIsRefused) {
+  TempDir dir;
+  std::string outside = dir.File("outside");
+  std::string path = dir.File("run.log");
+  WriteFileBytes(outside, "keep me");
+  std::filesystem::create_symlink(outside, path);
+  try {
+    WriteLogLine(path, "secret line");
+    ADD_FAILURE() << "no error raised";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "I/O error 40: the log file \"" + path + "\" is a symbolic link; nothing is written through it");
+  }
+  TLogger logger("test");
+  TFileLogAppender file(path);
+  logger.AddAppender(&file);
+  EXPECT_NO_THROW(logger.Error("secret line"));
+  EXPECT_NE(file.LastError().find("symbolic link"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(outside), "keep me");
 }
 
 TEST(Log, ExceptionStatisticsReportOnceAndClear) {

@@ -13,6 +13,7 @@
 
 #include "app/AppData.h"
 #include "app/Errors.h"
+#include "app/FileDescriptor.h"
 #include "app/Log.h"
 #include "app/StrUtil.h"
 
@@ -375,44 +376,21 @@ void TMemorySettingsStore::Update(const std::function<void(TSettingsData&)>& fn)
 
 namespace {
 
-class TFd {
- public:
-  explicit TFd(int fd = -1) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
 std::string ErrorText(const std::string& what, const std::string& path) {
   return what + " \"" + path + "\": " + std::strerror(errno);
 }
 
 // The file's text; "" when it does not exist. Throws EFileError otherwise.
 std::string ReadSettingsFile(const std::string& path) {
-  TFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
+  TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) {
     if (errno == ENOENT) return "";
     throw EFileError(ErrorText("Cannot read settings file", path));
   }
   std::string text;
   char buf[16384];
   for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    ssize_t n = ::read(fd.Get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw EFileError(ErrorText("Cannot read settings file", path));
     if (n == 0) break;
@@ -421,32 +399,9 @@ std::string ReadSettingsFile(const std::string& path) {
   return text;
 }
 
-// Writes text to a new file beside `path` and renames it over `path`.
+// The settings hold logon details, so the file is its owner's alone.
 void ReplaceSettingsFile(const std::string& path, const std::string& text) {
-  std::string temp = path + ".XXXXXX";
-  TFd fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) throw EFileError(ErrorText("Cannot write settings file", path));
-  bool ok = ::fchmod(fd.get(), 0600) == 0;
-  const char* p = text.data();
-  size_t left = text.size();
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd.get(), p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd.get()) == 0;
-  ok = ::close(fd.release()) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    std::string message = ErrorText("Cannot write settings file", path);
-    ::unlink(temp.c_str());
-    throw EFileError(message);
-  }
+  SaveFileAtomically(path, text, 0600, "Cannot write settings file");
 }
 
 std::string FolderOf(const std::string& path) {
@@ -462,13 +417,13 @@ void TFileSettingsStore::Update(const std::function<void(TSettingsData&)>& fn) {
   std::lock_guard<std::mutex> lock(mutex_);
   TSettingsData data;
   bool canWrite = false;
-  TFd lockFd;
+  TFileDescriptor lockFd;
   try {
     ForceFolder(FolderOf(fileName_));
     std::string lockName = fileName_ + ".lock";
-    lockFd.reset(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lockFd.get() < 0) throw EFileError(ErrorText("Cannot open settings lock", lockName));
-    while (::flock(lockFd.get(), LOCK_EX) != 0) {
+    lockFd.Reset(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lockFd.Get() < 0) throw EFileError(ErrorText("Cannot open settings lock", lockName));
+    while (::flock(lockFd.Get(), LOCK_EX) != 0) {
       if (errno != EINTR) throw EFileError(ErrorText("Cannot lock settings file", lockName));
     }
     data.Parse(ReadSettingsFile(fileName_));

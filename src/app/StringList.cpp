@@ -30,9 +30,11 @@ int TStringList::IndexOf(std::string_view s) const {
 int TStringList::IndexOfName(std::string_view name) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
     std::string_view line = lines_[i];
-    size_t eq = line.find('=');
-    std::string_view n = eq == std::string_view::npos ? line : line.substr(0, eq);
-    if (SameText(n, name)) return static_cast<int>(i);
+    if (line.size() < name.size() || !SameText(line.substr(0, name.size()), name)) continue;
+    if (line.size() == name.size() ? line.find('=') == std::string_view::npos
+                                   : line[name.size()] == '=') {
+      return static_cast<int>(i);
+    }
   }
   return -1;
 }
@@ -51,7 +53,9 @@ std::string TStringList::ValueFromIndex(size_t i) const {
 
 std::string TStringList::Value(std::string_view name) const {
   int i = IndexOfName(name);
-  return i < 0 ? std::string() : ValueFromIndex(static_cast<size_t>(i));
+  if (i < 0) return std::string();
+  const std::string& line = lines_[static_cast<size_t>(i)];
+  return line.size() > name.size() ? line.substr(name.size() + 1) : std::string();
 }
 
 void TStringList::SetValue(std::string_view name, std::string_view value) {

@@ -35,6 +35,9 @@ class TStringList {
   bool Contains(std::string_view s) const { return IndexOf(s) >= 0; }
 
   // name=value access. A line without "=" is a name with an empty value.
+  // Access by a name finds the line that starts with that name and "=", so a
+  // name that itself contains "=" (a column may be called "a=b") keeps its
+  // value; Name(i) and ValueFromIndex(i) split at the first "=".
   int IndexOfName(std::string_view name) const;
   std::string Name(size_t i) const;
   std::string ValueFromIndex(size_t i) const;

@@ -22,6 +22,23 @@ TEST(StringList, NameValueLookupIsCaseInsensitiveAndEmptyRemoves) {
   EXPECT_EQ(list.Name(0), "ENAME");
 }
 
+// A name may itself contain "=" (a column called "a=b"): lookups by that
+// name find its line and the value after it.
+TEST(StringList, NamesContainingEqualsSigns) {
+  TStringList list;
+  list.SetValue("a=b", "integer");
+  list.SetValue("c", "text");
+  list.SetValue("A=B", "real");
+  EXPECT_EQ(list, (TStringList{"A=B=real", "c=text"}));
+  EXPECT_EQ(list.Value("a=b"), "real");
+  EXPECT_EQ(list.IndexOfName("a=b"), 0);
+  EXPECT_EQ(list.Value("c"), "text");
+  EXPECT_EQ(list.Value("a=b=real"), "");
+  EXPECT_FALSE(list.HasName("a=c"));
+  list.SetValue("a=b", "");
+  EXPECT_EQ(list, TStringList{"c=text"});
+}
+
 TEST(StringList, FlagsReadLeniently) {
   struct Case {
     const char* text;

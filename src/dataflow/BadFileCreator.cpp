@@ -22,7 +22,19 @@ void TBadFileCreator::BindReader(TDataReader* reader) {
   writer_.SetFieldNames(names);
 }
 
-void TBadFileCreator::StartCreate() { has_rows_ = false; }
+void TBadFileCreator::StartCreate() {
+  has_rows_ = false;
+  lost_rows_ = 0;
+  lost_reason_.clear();
+}
+
+void TBadFileCreator::RowLost(const std::string& what, const std::exception& e) {
+  if (lost_rows_++ == 0) {
+    lost_reason_ = e.what();
+    // Once per run: a file that cannot be created fails for every row.
+    TLog::Global().Error(what + " \"" + file_name_ + "\": " + e.what());
+  }
+}
 
 void TBadFileCreator::WriteBadRow() {
   if (!reader_) return;
@@ -38,7 +50,7 @@ void TBadFileCreator::WriteBadRow() {
       writer_.BeforeWork();
       opened_ = true;
     } catch (const std::exception& e) {
-      TLog::Global().Debug("Create bad file error: " + std::string(e.what()));
+      RowLost("Cannot create the bad file", e);
       return;
     }
   }
@@ -50,7 +62,7 @@ void TBadFileCreator::WriteBadRow() {
     writer_.Flush();
     has_rows_ = true;
   } catch (const std::exception& e) {
-    TLog::Global().Debug("Write bad file error: " + std::string(e.what()));
+    RowLost("Cannot write the bad file", e);
   }
 }
 
@@ -60,7 +72,7 @@ void TBadFileCreator::FinishBadFile() {
     try {
       writer_.AfterWork();
     } catch (const std::exception& e) {
-      TLog::Global().Debug("Close bad file error: " + std::string(e.what()));
+      TLog::Global().Error("Close bad file error: " + std::string(e.what()));
     }
     opened_ = false;
   }
@@ -73,7 +85,7 @@ void TBadFileCreator::FinishBadFile() {
   try {
     KeepAsBackup(file_name_);
   } catch (const std::exception& e) {
-    TLog::Global().Debug("Close bad file error: " + std::string(e.what()));
+    TLog::Global().Error("Close bad file error: " + std::string(e.what()));
   }
 }
 

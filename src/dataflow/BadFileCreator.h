@@ -3,8 +3,9 @@
 // (UTF-8 with a byte-order mark, every value quoted, CR LF line ends, no
 // header), in the reader's column order, as the reader delivered it. The file
 // opens on the first rejected row; the one a previous run left at that name
-// is kept as "<name>.bak". Problems with the file are logged and never stop
-// the conversion.
+// is kept as "<name>.bak". Problems with the file are logged at error level
+// and never stop the conversion; the rows they cost are counted, so the
+// item's outcome can say so.
 #pragma once
 
 #include <string>
@@ -31,6 +32,10 @@ class TBadFileCreator {
 
   const std::string& FileName() const { return file_name_; }
   bool HasRows() const { return has_rows_; }
+  // Rejected rows of this run that could not be written, and why the first
+  // of them could not.
+  long long LostRows() const { return lost_rows_; }
+  const std::string& LostRowsReason() const { return lost_reason_; }
   TTxtWriter& Writer() { return writer_; }
 
  private:
@@ -40,6 +45,9 @@ class TBadFileCreator {
   std::string file_name_;
   bool opened_ = false;
   bool has_rows_ = false;
+  long long lost_rows_ = 0;
+  std::string lost_reason_;
+  void RowLost(const std::string& what, const std::exception& e);
 };
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/Log.h"
 #include "dataflow/MemoryDataReader.h"
 #include "testing/TempDir.h"
 
@@ -83,6 +84,50 @@ TEST_F(BadFileCreatorTest, UnwritableFolderFallsBackToTheDocumentsFolder) {
   else unsetenv("HOME");
   if (savedConfig) setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
+}
+
+// Neither the proposed file nor the Documents folder can take the rows: they
+// are counted, the first failure is logged at error level, and nothing is
+// said to be in a file.
+TEST_F(BadFileCreatorTest, RowsThatCannotBeWrittenAreCountedAndLogged) {
+  TempDir home;
+  WriteFileBytes((home.path() / "Documents").string(), "a file where the folder should be");
+  WriteFileBytes(dir_.File("plain"), "");
+  const char* saved = std::getenv("HOME");
+  std::string oldHome = saved ? saved : "";
+  const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+  std::string oldConfig = savedConfig ? savedConfig : "";
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+  TMemoryLogAppender errors(0, llError);
+  TLog::Global().AddAppender(&errors);
+
+  reader_.SetBadFileName(dir_.File("plain/t_bad.csv"));
+  TBadFileCreator bad;
+  bad.BindReader(&reader_);
+  bad.StartCreate();
+  bad.WriteBadRow();
+  reader_.Next();
+  bad.WriteBadRow();
+  bad.FinishBadFile();
+
+  TLog::Global().RemoveAppender(&errors);
+  if (saved) setenv("HOME", oldHome.c_str(), 1);
+  else unsetenv("HOME");
+  if (savedConfig) setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+
+  EXPECT_FALSE(bad.HasRows());
+  EXPECT_EQ(bad.LostRows(), 2);
+  EXPECT_FALSE(bad.LostRowsReason().empty());
+  const std::string log = errors.GetText();
+  EXPECT_NE(log.find("Cannot create the bad file"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Cannot create the bad file", log.find("Cannot create the bad file") + 1),
+            std::string::npos)
+      << "logged once, not per row: " << log;
+
+  bad.StartCreate();
+  EXPECT_EQ(bad.LostRows(), 0) << "each run counts its own";
 }
 
 }  // namespace

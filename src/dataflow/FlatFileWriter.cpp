@@ -11,6 +11,7 @@
 
 #include "app/AppData.h"
 #include "app/Errors.h"
+#include "app/FileDescriptor.h"
 
 namespace corvane {
 
@@ -121,52 +122,44 @@ void TFlatFileWriter::OpenFile() {
     }
   }
   KeepAsBackup(path);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) FileFailure("Cannot create file", path, errno);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno;
-    ::close(fd);
-    FileFailure("Cannot lock file", path, err);
-  }
-  fd_ = fd;
+  // The name is free now: O_EXCL and O_NOFOLLOW make sure the file opened
+  // is the one created here, not one planted in between.
+  TFileDescriptor fd(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.IsOpen()) FileFailure("Cannot create file", path, errno);
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) FileFailure("Cannot lock file", path, errno);
+  fd_ = std::move(fd);
   buffer_.clear();
   buffer_.append(EncodingBom(Encoding()));
 }
 
 void TFlatFileWriter::WriteText(std::string_view text) {
-  if (fd_ < 0) throw EFileError("File \"" + FileName() + "\" is not open");
+  if (!fd_.IsOpen()) throw EFileError("File \"" + FileName() + "\" is not open");
   AppendEncoded(text, Encoding(), buffer_);
   if (buffer_.size() >= kFlushSize) Flush();
 }
 
 void TFlatFileWriter::Flush() {
-  if (fd_ < 0) return;
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      buffer_.erase(0, done);
-      FileFailure("Cannot write file", FileName(), err);
-    }
-    done += static_cast<size_t>(n);
+  if (!fd_.IsOpen() || buffer_.empty()) return;
+  if (!WriteAll(fd_.Get(), buffer_)) {
+    int err = errno;
+    // What did not reach the file is dropped with the error; a retry would
+    // repeat the part that did.
+    buffer_.clear();
+    FileFailure("Cannot write file", FileName(), err);
   }
   buffer_.clear();
 }
 
 void TFlatFileWriter::CloseFile() {
-  if (fd_ < 0) return;
-  int fd = fd_;
+  if (!fd_.IsOpen()) return;
   try {
     Flush();
   } catch (...) {
-    fd_ = -1;
-    ::close(fd);
+    fd_.Reset();
     throw;
   }
-  fd_ = -1;
-  if (::close(fd) != 0) FileFailure("Cannot write file", FileName(), errno);
+  if (!fd_.Close()) FileFailure("Cannot write file", FileName(), errno);
 }
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/FileDescriptor.h"
 #include "dataflow/FileWriter.h"
 
 namespace corvane {
@@ -26,11 +27,11 @@ class TFlatFileWriter : public TFileWriter {
   // Hands what is buffered to the file system.
   void Flush();
   void CloseFile();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.IsOpen(); }
   void AfterWork() override { CloseFile(); }
 
  private:
-  int fd_ = -1;
+  TFileDescriptor fd_;
   std::string buffer_;
 };
 

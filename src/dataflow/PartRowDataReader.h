@@ -16,7 +16,7 @@ class TPartRowDataReader : public TFilterDataReader {
   std::string ClassName() const override { return "TPartRowDataReader"; }
 
   int64_t RowIndex() const override { return inner_->RowIndex() - start_row_ + 1; }
-  void GotoIndex(int64_t i) override { inner_->GotoIndex(i + start_row_ - 1); }
+  void GotoIndex(int64_t i) override;
   // Inner rows from the start row on, at most the limit, at least 0.
   int64_t RowCount() override;
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/Errors.h"
+#include "app/FileDescriptor.h"
 #include "app/IniFile.h"
 #include "app/Settings.h"
 #include "app/StrUtil.h"
@@ -43,14 +44,13 @@ std::string PlainPassword(const std::string& stored, bool encrypted) {
 // A file that is about to hold a password is made readable by its owner
 // only (created so when missing), before the password goes in.
 void RestrictToOwner(const std::string& fileName) {
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  TFileDescriptor fd(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd.IsOpen()) {
     throw EFileError("Cannot open " + fileName + ": " + std::strerror(errno));
   }
-  int rc = ::fchmod(fd, 0600);
-  int err = errno;
-  ::close(fd);
-  if (rc != 0) throw EFileError("Cannot protect " + fileName + ": " + std::strerror(err));
+  if (::fchmod(fd.Get(), 0600) != 0) {
+    throw EFileError("Cannot protect " + fileName + ": " + std::strerror(errno));
+  }
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 #include "db/OracleDBLogonOption.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 
+#include "app/Errors.h"
 #include "app/IniFile.h"
 #include "app/Settings.h"
 #include "app/StrUtil.h"
@@ -24,6 +29,16 @@ size_t CountColons(const std::string& s) { return std::count(s.begin(), s.end(),
 
 }  // namespace
 
+std::string ReadPasswordFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::string line;
+  if (!in || (!std::getline(in, line) && !in.eof())) {
+    throw EConfigError("Cannot read the password file \"" + fileName + "\": " + std::strerror(errno));
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 bool TOracleDBLogonOption::Validate() {
   if (Username.empty()) {
     ErrorMessage = "Please enter Username.";
@@ -43,6 +58,14 @@ bool TOracleDBLogonOption::Validate() {
 void TOracleDBLogonOption::LoadFromCmdLine(const TStringList& params) {
   Username = CmdValue(params, "oracle_username", "username");
   Password = CmdValue(params, "oracle_password", "password");
+  if (Password.empty()) {
+    std::string file = Trim(params.Value("oracle_password_file"));
+    if (!file.empty()) {
+      Password = ReadPasswordFile(file);
+    } else if (const char* value = std::getenv(kOraclePasswordVariable)) {
+      Password = value;
+    }
+  }
   Database = CmdValue(params, "oracle_database", "database");
   std::string mode = Trim(params.Value("oracle_mode"));
   Mode = mode.empty() ? Trim(params.Value("mode")) : LowerCase(mode);

@@ -10,6 +10,13 @@ namespace corvane {
 inline constexpr const char* kOciConnect = "OCI Connect";
 inline constexpr const char* kTcpIpConnect = "TCP/IP Connect";
 
+// The environment variable an unattended run takes the Oracle password from.
+inline constexpr const char* kOraclePasswordVariable = "CORVANE_ORACLE_PASSWORD";
+
+// The password a password file holds: its first line, without the line end.
+// EConfigError naming the file when it cannot be read.
+std::string ReadPasswordFile(const std::string& fileName);
+
 class TOracleDBLogonOption : public TDBLogonOption {
  public:
   std::string ClassName() const override { return "TOracleDBLogonOption"; }
@@ -28,7 +35,11 @@ class TOracleDBLogonOption : public TDBLogonOption {
   bool Validate() override;
   // oracle_username/username, oracle_password/password,
   // oracle_database/database, oracle_mode (lower-cased)/mode,
-  // oracle_unicode (lower-cased)/unicode; values trimmed.
+  // oracle_unicode (lower-cased)/unicode; values trimmed. Without a password
+  // argument the password is the first line of the file named by
+  // oracle_password_file (EConfigError when it cannot be read), else the
+  // environment variable CORVANE_ORACLE_PASSWORD: neither shows in the
+  // process list as an argument does.
   void LoadFromCmdLine(const TStringList& params) override;
   std::string GetCmdLineParams() const override;
   void LoadFromConnection(TConnection& connection) override;

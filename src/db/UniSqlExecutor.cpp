@@ -2,7 +2,6 @@
 #include "db/UniSqlExecutor.h"
 
 #include "app/Errors.h"
-#include "app/Log.h"
 #include "db/access/Connection.h"
 #include "db/access/ScriptRunner.h"
 
@@ -23,8 +22,9 @@ void TUniSqlExecutor::SetConnection(TConnection* connection) {
   script_->SetConnection(connection);
 }
 
+int TUniSqlExecutor::StatementsRun() const { return script_->StatementsRun(); }
+
 bool TUniSqlExecutor::Execute(const std::string& sql) {
-  TLog::Global().Debug(sql);
   if (connection_ == nullptr) throw EDatabaseError("The SQL executor has no connection");
   success_ = true;
   script_->SetSql(sql);

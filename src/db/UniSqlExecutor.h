@@ -22,9 +22,12 @@ class TUniSqlExecutor : public TSqlExecutor {
   // Not owned.
   void SetConnection(TConnection* connection);
   TConnection* Connection() const { return connection_; }
-  // Logs the text at debug level and runs it. Returns true; a statement error
-  // raises EDatabaseError with the database's message and code.
+  // Runs the text. Returns true; a statement error raises EDatabaseError
+  // with the database's message and code. The text is not logged: scripts
+  // can hold passwords ("IDENTIFIED BY").
   bool Execute(const std::string& sql) override;
+  // Statements the last Execute ran, the failing one included.
+  int StatementsRun() const;
 
  private:
   std::unique_ptr<TScriptRunner> script_;

@@ -1,5 +1,7 @@
 #include "engine/DBConvertCmdLineProcessor.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +130,10 @@ bool TDBConvertCmdLineProcessor::Process() {
     Fail(ceBadArguments, "nothing to run: give session=FILE, workspace=FILE or sql=FILE");
     return false;
   }
+  if (const std::string passwordFile = Param("oracle_password_file"); !passwordFile.empty()) {
+    WarnIfPasswordReadable(passwordFile, true);
+  }
+  if (!sessionFile_.empty()) WarnIfPasswordReadable(sessionFile_, false);
   if (!Logon()) {
     // Logons meant to come from a session file that is not there: name the
     // file, not only the logon.
@@ -246,6 +252,7 @@ void TDBConvertCmdLineProcessor::RunSessionFile() {
     return;
   }
   LogInfo(sessionFile_);
+  WarnIfPasswordReadable(sessionFile_, false);
   if (sessionFactory_ == nullptr || !sessionFactory_->IsSessionFile(sessionFile_)) {
     LogError("invalid session file: " + sessionFile_);
     Fail(ceFailed, "invalid session file " + sessionFile_);
@@ -278,6 +285,30 @@ void TDBConvertCmdLineProcessor::RunSessionFile() {
   }
 }
 
+void TDBConvertCmdLineProcessor::WarnIfPasswordReadable(const std::string& file, bool isPasswordFile) {
+  struct stat st {};
+  if (warnedFiles_.count(file) != 0 || ::stat(file.c_str(), &st) != 0 ||
+      (st.st_mode & (S_IRGRP | S_IROTH)) == 0) {
+    return;
+  }
+  if (!isPasswordFile) {
+    bool holdsPassword = false;
+    try {
+      TIniFile ini(file);
+      for (const char* section : {"SourceDB", "TargetDB"}) {
+        holdsPassword = holdsPassword || !ini.ReadString(section, "Password").empty();
+      }
+    } catch (const std::exception&) {
+      // An unreadable file is reported where it is run.
+    }
+    if (!holdsPassword) return;
+  }
+  warnedFiles_.insert(file);
+  Warn(std::string(isPasswordFile ? "the password file " : "the session file ") + file +
+       (isPasswordFile ? "" : " holds a password and") +
+       " can be read by other users; make it readable by its owner only (chmod 600 \"" + file + "\")");
+}
+
 bool TDBConvertCmdLineProcessor::StoppedBefore(const std::string& what) {
   if (!StopSignalled()) return false;
   const std::string text = std::string("stopped by ") + StopSignalName(StopSignal()) + ": " + what + " was not run";
@@ -303,10 +334,18 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
   LogInfo("start execute sql.");
   try {
     const std::string text = ReadTextFileUtf8(sqlFile_);
-    LogInfo(text);
+    // The script itself stays out of the log: it may create users or change
+    // passwords ("IDENTIFIED BY").
+    LogInfo("SQL file: " + sqlFile_);
     TUniSqlExecutor& executor = database->GetSqlExecutor();
     executor.SetConnection(&database->GetConnection());
-    executor.Execute(text);
+    try {
+      executor.Execute(text);
+    } catch (...) {
+      LogInfo(std::to_string(executor.StatementsRun()) + " statement(s) run.");
+      throw;
+    }
+    LogInfo(std::to_string(executor.StatementsRun()) + " statement(s) run.");
   } catch (const std::exception& e) {
     LogError(std::string("exception: ") + e.what());
     Fail(ceFailed, "SQL file " + sqlFile_ + ": " + e.what());

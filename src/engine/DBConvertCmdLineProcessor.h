@@ -4,6 +4,7 @@
 // (a list of session files), one session file, or an SQL script.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   // After a stop signal: logs and records that `what` was not run, and says
   // so; false when no stop was asked for.
   bool StoppedBefore(const std::string& what);
+  // Warns once per file when a file holding a password (a session file with
+  // a logon password, the oracle_password_file) can be read by other users.
+  void WarnIfPasswordReadable(const std::string& file, bool isPasswordFile);
 
   TSessionObjectFactory* sessionFactory_;
   TDBObjectFactory* sourceDB_;
@@ -62,6 +66,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   std::string sqlFile_;
   std::string sqlTarget_;
   bool showProgress_ = true;
+  std::set<std::string> warnedFiles_;
 };
 
 // A text file as UTF-8: a byte-order mark selects UTF-8, UTF-16 LE or

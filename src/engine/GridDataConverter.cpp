@@ -233,6 +233,12 @@ void TGridDataConverter::EndConvert() {
       EConvertError bad("Please see the Bad File: " + badFile_->FileName() + ".");
       RecordStepError(bad);
     }
+    if (badFile_->LostRows() > 0) {
+      EConvertError lost(std::to_string(badFile_->LostRows()) +
+                         " rejected row(s) could not be written to the Bad File " +
+                         badFile_->FileName() + ": " + badFile_->LostRowsReason());
+      RecordStepError(lost);
+    }
   } catch (const std::exception& e) {
     // A final commit that failed: its rows are not stored, so the item
     // fails rather than report them.

@@ -2,6 +2,7 @@
 #include "model/ConvertRowsSelectOptions.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "app/Errors.h"
 #include "app/IniFile.h"
@@ -10,10 +11,20 @@
 
 namespace corvane {
 
+namespace {
+
+// Rows skipped as a count the arithmetic can carry: never below 0, and one
+// below the largest value, so "skipped + 1" (the first row shown) still fits.
+int64_t SkipCount(int64_t skipRows) {
+  return std::clamp<int64_t>(skipRows, 0, std::numeric_limits<int64_t>::max() - 1);
+}
+
+}  // namespace
+
 bool TConvertRowsSelectOptions::IsPartMode() const { return LowerCase(LoadRowsType) == "part"; }
 
 void TConvertRowsSelectOptions::CheckTotal(int64_t totalRows) const {
-  if (totalRows > 0 && totalRows < SkipRows + 1) {
+  if (totalRows > 0 && SkipRows >= totalRows) {
     throw ECorvaneError("Error: Skip rows (" + std::to_string(SkipRows) + ") >= Total rows (" +
                         std::to_string(totalRows) + ")");
   }
@@ -22,14 +33,14 @@ void TConvertRowsSelectOptions::CheckTotal(int64_t totalRows) const {
 int64_t TConvertRowsSelectOptions::WindowRowCount(int64_t totalRows) const {
   int64_t load = std::max<int64_t>(LoadRows, 0);
   if (totalRows < 0) return load;
-  return std::max<int64_t>(0, std::min(load, totalRows - std::max<int64_t>(SkipRows, 0)));
+  return std::max<int64_t>(0, std::min(load, totalRows - SkipCount(SkipRows)));
 }
 
 std::unique_ptr<TDataReader> TConvertRowsSelectOptions::ApplyTo(TDataReader& reader) const {
   if (!IsPartMode()) return nullptr;
   CheckTotal(reader.RowCount());
   return std::make_unique<TPartRowDataReader>(&reader, std::max<int64_t>(LoadRows, 0),
-                                              std::max<int64_t>(SkipRows, 0) + 1);
+                                              SkipCount(SkipRows) + 1);
 }
 
 void TConvertRowsSelectOptions::SaveToFile(const std::string& fileName,

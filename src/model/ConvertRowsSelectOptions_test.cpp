@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/Errors.h"
 #include "app/Platform.h"
 #include "dataflow/MemoryDataReader.h"
@@ -56,6 +58,13 @@ TEST(ConvertRowsSelectOptionsTest, RowWindows) {
       {"empty type is All", "", 5, 1, 3, "1,2,3"},
       {"PART in capitals", "PART", 1, 2, 5, "2,3"},
       {"an empty source is not tested", "Part", 3, 2, 0, ""},
+      // Values a session file can hold without any check.
+      {"largest skip", "Part", std::numeric_limits<int64_t>::max(), 5, 10,
+       "Error: Skip rows (9223372036854775807) >= Total rows (10)"},
+      {"one below the largest skip", "Part", std::numeric_limits<int64_t>::max() - 1, 5, 10,
+       "Error: Skip rows (9223372036854775806) >= Total rows (10)"},
+      {"smallest skip counts as none", "Part", std::numeric_limits<int64_t>::min(), 2, 5, "1,2"},
+      {"largest load", "Part", 8, std::numeric_limits<int64_t>::max(), 10, "9,10"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,6 +84,11 @@ TEST(ConvertRowsSelectOptionsTest, WindowCountAndComparison) {
   EXPECT_EQ(rows.WindowRowCount(8), 3);
   EXPECT_EQ(rows.WindowRowCount(3), 0);
   EXPECT_EQ(rows.WindowRowCount(-1), 10);
+  rows.SkipRows = std::numeric_limits<int64_t>::max();
+  EXPECT_EQ(rows.WindowRowCount(8), 0);
+  rows.SkipRows = std::numeric_limits<int64_t>::min();
+  EXPECT_EQ(rows.WindowRowCount(8), 8);
+  rows.SkipRows = 5;
   TConvertRowsSelectOptions other;
   EXPECT_FALSE(rows.SameAs(other));
   other.SkipRows = 5;

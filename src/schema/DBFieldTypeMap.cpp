@@ -1,6 +1,9 @@
 // Type tables and the conversion rules between Oracle and SQLite.
 #include "schema/DBFieldTypeMap.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "app/Log.h"
 #include "app/RttiUtil.h"
 #include "app/StrUtil.h"
@@ -80,6 +83,27 @@ bool SizeInParens(std::string_view text, long long* size) {
   return TryStrToInt64(text.substr(open + 1, close - open - 1), size);
 }
 
+// The size list a type text starts with: "(10)", "(10,2)", "(*,0)", "(,)",
+// "(5,-2)", "(20 char)", "(20 byte)"; "" when it starts with anything else.
+// What follows the list is dropped.
+std::string SizeListSuffix(std::string_view suffix) {
+  std::string s = Trim(suffix);
+  size_t close = s.find(')');
+  if (s.empty() || s.front() != '(' || close == std::string::npos) return "";
+  s.resize(close + 1);
+  std::string inner = LowerCase(std::string_view(s).substr(1, s.size() - 2));
+  for (const char* unit : {" char", " byte"}) {
+    size_t n = std::strlen(unit);
+    if (inner.size() > n && inner.compare(inner.size() - n, n, unit) == 0) {
+      inner.resize(inner.size() - n);
+    }
+  }
+  for (char c : inner) {
+    if (!((c >= '0' && c <= '9') || c == ',' || c == ' ' || c == '*' || c == '-')) return "";
+  }
+  return s;
+}
+
 // "(n)" with nothing but digits (and blanks) inside; the normalized text or "".
 std::string PlainSizeSuffix(std::string_view suffix) {
   std::string s = Trim(suffix);
@@ -140,6 +164,9 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& typeText) const {
 
   std::string common;
   const std::string* sourceValue = Find(sourceTable_, base);
+  // Only a size list may follow a known type into CREATE TABLE; anything
+  // else after it ("clob(1) check(0)") is dropped, never written raw.
+  if (sourceValue) suffix = SizeListSuffix(suffix);
   if (!sourceValue) {
     // Only a plain size survives the detour through "other": a type such as
     // "interval day(2) to second(6)" must not leave " to second(6)" behind.
@@ -206,24 +233,52 @@ std::string TDBFieldTypeMap::ApplySizeRules(const std::string& typeText) const {
   return t;
 }
 
-TStringList TDBFieldTypeMap::MapFieldTypes(const TStringList& fieldTypes) const {
+namespace {
+
+// Where line i of a "name=type" list splits: after the longest of the known
+// names that the line starts with followed by "=", else at the first "=".
+size_t NameLength(const TStringList& list, size_t i, const TStringList& names) {
+  const std::string& line = list[i];
+  size_t best = std::string::npos;
+  for (const std::string& name : names.Lines()) {
+    if (name.size() < line.size() && line[name.size()] == '=' &&
+        SameText(std::string_view(line).substr(0, name.size()), name) &&
+        (best == std::string::npos || name.size() > best)) {
+      best = name.size();
+    }
+  }
+  return best != std::string::npos ? best : std::min(line.find('='), line.size());
+}
+
+}  // namespace
+
+TStringList TDBFieldTypeMap::MapFieldTypes(const TStringList& fieldTypes,
+                                           const TStringList& fieldNames) const {
   TStringList result;
   if (sourceKind_ != destKind_) {
     for (size_t i = 0; i < fieldTypes.Count(); ++i) {
-      result.Add(fieldTypes.Name(i) + "=" + ConvertType(fieldTypes.ValueFromIndex(i)));
+      const std::string& line = fieldTypes[i];
+      size_t n = NameLength(fieldTypes, i, fieldNames);
+      std::string type = n < line.size() ? line.substr(n + 1) : std::string();
+      result.Add(line.substr(0, n) + "=" + ConvertType(type));
     }
     if (destHelper_) destHelper_->AdjustFieldTypes(result);
   } else {
     result = fieldTypes;
-    AdjustSameKindTypes(result);
+    AdjustSameKindTypes(result, fieldNames);
   }
   return result;
 }
 
-void TDBFieldTypeMap::AdjustSameKindTypes(TStringList& fieldTypes) const {
+void TDBFieldTypeMap::AdjustSameKindTypes(TStringList& fieldTypes,
+                                          const TStringList& fieldNames) const {
   if (destKind_ != "oracle") return;
   for (size_t i = 0; i < fieldTypes.Count(); ++i) {
-    if (fieldTypes.ValueFromIndex(i) == "number(,)") fieldTypes.SetValueFromIndex(i, "number");
+    size_t n = NameLength(fieldTypes, i, fieldNames);
+    std::string& line = fieldTypes[i];
+    if (line.compare(std::min(n + 1, line.size()), std::string::npos, "number(,)") == 0) {
+      line = line.substr(0, n) + "=number";
+    }
   }
 }
 

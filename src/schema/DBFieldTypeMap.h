@@ -38,7 +38,9 @@ class TDBFieldTypeMap {
 
   // name=type lines in source terms to a new list in destination terms. Two
   // spellings of the same kind ("Sqlite", "SQLite") count as the same kind.
-  TStringList MapFieldTypes(const TStringList& fieldTypes) const;
+  // With the column names given, a name that contains "=" keeps its type.
+  TStringList MapFieldTypes(const TStringList& fieldTypes,
+                            const TStringList& fieldNames = TStringList()) const;
 
   // One source type text to the destination's type text; "" when either
   // table is missing.
@@ -54,7 +56,8 @@ class TDBFieldTypeMap {
   std::string ApplySizeRules(const std::string& typeText) const;
 
   // Rules for a copy between databases of the same kind.
-  void AdjustSameKindTypes(TStringList& fieldTypes) const;
+  void AdjustSameKindTypes(TStringList& fieldTypes,
+                           const TStringList& fieldNames = TStringList()) const;
 
  private:
   static const std::string* Find(const TTypeTable* table, std::string_view name);

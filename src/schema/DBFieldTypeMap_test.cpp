@@ -66,6 +66,12 @@ TEST_F(FieldTypeMapTest, OracleToSqliteEveryRow) {
       {"interval year to month", "interval year(2) to month", "varchar(255)"},
       {"unknown type with two sizes", "odd(10,2)", "varchar(255)"},
       {"xmltype", "xmltype", "varchar(255)"},
+      // Only a size list may follow a known type into CREATE TABLE.
+      {"text after a known type", "clob(1) check(0)", "clob(1)"},
+      {"text after a size list", "varchar2(20) default 'x'", "varchar(20)"},
+      {"a closing parenthesis inside", "number(10,2)) check (1=1", "numeric(10,2)"},
+      {"unknown words go the \"other\" way", "clob check(0)", "varchar(255)"},
+      {"a size list of letters", "char(x) check(0)", "char(255)"},
   };
   for (const TypeCase& c : cases) {
     EXPECT_EQ(map.ConvertType(c.source), c.expected) << c.row;
@@ -89,6 +95,8 @@ TEST_F(FieldTypeMapTest, SqliteToOracleSizes) {
       {"datetime", "datetime", "date"},
       {"numeric keeps its size", "numeric(10,2)", "number(10,2)"},
       {"unknown with a long plain size", "string(3000)", "clob"},
+      {"collation after a short varchar", "varchar(50) collate nocase", "varchar2(50)"},
+      {"text after numeric", "numeric(10,2) check(0)", "number(10,2)"},
   };
   for (const TypeCase& c : cases) {
     EXPECT_EQ(map.ConvertType(c.source), c.expected) << c.row;
@@ -126,6 +134,21 @@ TEST_F(FieldTypeMapTest, MapFieldTypesByKind) {
   lite.SetDestDBType("SQLite");
   TStringList liteTypes{"A=varchar(300)", "B=integer"};
   EXPECT_EQ(lite.MapFieldTypes(liteTypes), liteTypes);
+}
+
+// A column may be called "a=b": with the names given, it keeps its type.
+TEST_F(FieldTypeMapTest, NamesContainingEqualsSignsKeepTheirTypes) {
+  TStringList names{"a=b", "C", "x=y=z"};
+  TStringList types{"a=b=number(,)", "C=varchar2(5)", "x=y=z=date"};
+  TDBFieldTypeMap map;
+  map.SetSourceDBType("Oracle");
+  map.SetDestDBType("Sqlite");
+  TStringList mapped = map.MapFieldTypes(types, names);
+  EXPECT_EQ(mapped, (TStringList{"a=b=integer", "C=varchar(5)", "x=y=z=datetime"}));
+  EXPECT_EQ(mapped.Value("a=b"), "integer");
+  EXPECT_EQ(mapped.Value("X=Y=Z"), "datetime");
+  map.SetDestDBType("Oracle");
+  EXPECT_EQ(map.MapFieldTypes(types, names).Value("a=b"), "number");
 }
 
 TEST_F(FieldTypeMapTest, BaseTypeName) {

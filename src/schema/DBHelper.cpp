@@ -57,17 +57,6 @@ std::string TDBHelper::QuoteNameList(const TStringList& names) const {
   return QuoteNameList(names.Lines());
 }
 
-bool TDBHelper::IsDoubleQuotedName(const std::string& name) {
-  if (name.size() < 2 || name.front() != '"' || name.back() != '"') return false;
-  for (size_t i = 1; i + 1 < name.size(); ++i) {
-    if (name[i] == '"') {
-      if (i + 2 >= name.size() || name[i + 1] != '"') return false;
-      ++i;
-    }
-  }
-  return true;
-}
-
 TDBHelper::TUpsertParts TDBHelper::BuildUpsertParts(const std::vector<std::string>& values,
                                                     const std::vector<std::string>& fieldNames,
                                                     int keyIndex) const {

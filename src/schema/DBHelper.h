@@ -64,9 +64,6 @@ class TDBHelper : public TObject {
   std::string QuoteNameList(const TStringList& names) const;
 
  protected:
-  // "..." where every inner double quote is doubled: one whole quoted name.
-  static bool IsDoubleQuotedName(const std::string& name);
-
   // The three lists of an upsert: quoted columns, values, and "q=v" for every
   // field but the one at keyIndex (-1: none). Shared by the dialects; raises
   // when values and fields do not pair up.

@@ -24,7 +24,9 @@ struct QuoteCase {
   std::string sqlite;
 };
 
-TEST(DBHelper, QuoteNameEscapesOrKeepsEnclosedNames) {
+// A name is quoted as a whole whatever it looks like: a source table named
+// "[dept]" must never be written as the table dept.
+TEST(DBHelper, QuoteNameQuotesEveryNameAsAWhole) {
   TOracleDBHelper ora;
   TSqliteDBHelper lite;
   QuoteCase cases[] = {
@@ -34,21 +36,20 @@ TEST(DBHelper, QuoteNameEscapesOrKeepsEnclosedNames) {
       {"closing bracket inside", "a]b", "\"a]b\"", "\"a]b\""},
       {"opening bracket inside", "a[b", "\"a[b\"", "[a[b]"},
       {"both brackets and a quote", "x]\"[y", "\"x]\"\"[y\"", "\"x]\"\"[y\""},
-      {"already double-quoted", "\"Emp\"", "\"Emp\"", "\"Emp\""},
-      {"already double-quoted with doubled quote", "\"a\"\"b\"", "\"a\"\"b\"", "\"a\"\"b\""},
-      {"already bracketed", "[Emp Name]", "\"[Emp Name]\"", "[Emp Name]"},
+      {"looks double-quoted", "\"Emp\"", "\"\"\"Emp\"\"\"", "[\"Emp\"]"},
+      {"looks bracketed", "[dept]", "\"[dept]\"", "\"[dept]\""},
+      {"looks bracketed with a blank", "[Emp Name]", "\"[Emp Name]\"", "\"[Emp Name]\""},
       {"quote at the start only", "\"abc", "\"\"\"abc\"", "[\"abc]"},
       {"two quoted parts are not one name", "\"a\".\"b\"", "\"\"\"a\"\".\"\"b\"\"\"",
        "[\"a\".\"b\"]"},
       {"injection attempt", "x\"; drop table t; --", "\"x\"\"; drop table t; --\"",
        "[x\"; drop table t; --]"},
+      {"bracket injection attempt", "x]; drop table t; --", "\"x]; drop table t; --\"",
+       "\"x]; drop table t; --\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ora.QuoteName(c.input), c.oracle) << c.name;
     EXPECT_EQ(lite.QuoteName(c.input), c.sqlite) << c.name;
-    // Quoting what is already quoted changes nothing.
-    EXPECT_EQ(ora.QuoteName(ora.QuoteName(c.input)), c.oracle) << c.name;
-    EXPECT_EQ(lite.QuoteName(lite.QuoteName(c.input)), c.sqlite) << c.name;
   }
 }
 

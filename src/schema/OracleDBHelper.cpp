@@ -8,8 +8,8 @@
 
 namespace corvane {
 
+// Always quoted as a whole: a name that looks quoted already is still a name.
 std::string TOracleDBHelper::QuoteName(const std::string& name) const {
-  if (IsDoubleQuotedName(name)) return name;
   return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }
 

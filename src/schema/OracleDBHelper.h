@@ -10,8 +10,8 @@ class TOracleDBHelper : public TDBHelper {
  public:
   std::string ClassName() const override { return "TOracleDBHelper"; }
 
-  // A name already enclosed in double quotes (inner quotes doubled) stays as
-  // it is; any other name is enclosed, its own double quotes doubled.
+  // The name enclosed in double quotes, its own double quotes doubled; a
+  // name that looks quoted already is quoted again as a whole.
   std::string QuoteName(const std::string& name) const override;
   // MERGE INTO ... USING dual ON (key=value) ... The key is looked up among
   // the fields ignoring case; it must be one of them.

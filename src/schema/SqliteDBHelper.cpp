@@ -5,17 +5,9 @@
 
 namespace corvane {
 
-namespace {
-
-bool IsBracketed(const std::string& name) {
-  return name.size() >= 2 && name.front() == '[' && name.back() == ']' &&
-         name.find(']') == name.size() - 1;
-}
-
-}  // namespace
-
+// A name is always quoted as a whole, whatever it looks like: a table
+// literally named "[dept]" is that table, never the table dept.
 std::string TSqliteDBHelper::QuoteName(const std::string& name) const {
-  if (IsBracketed(name) || IsDoubleQuotedName(name)) return name;
   if (name.find(']') == std::string::npos) return "[" + name + "]";
   return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }

@@ -10,9 +10,9 @@ class TSqliteDBHelper : public TDBHelper {
  public:
   std::string ClassName() const override { return "TSqliteDBHelper"; }
 
-  // A name already enclosed ([...] without "]" inside, or "..." with inner
-  // quotes doubled) stays as it is; others are put in brackets, or in double
-  // quotes when they contain "]", which brackets cannot hold.
+  // The name in brackets, or in double quotes (its own doubled) when it
+  // contains "]", which brackets cannot hold. A name that looks quoted
+  // already is quoted again as a whole.
   std::string QuoteName(const std::string& name) const override;
   // INSERT OR REPLACE: the table's own primary key or unique constraint
   // decides which row is replaced, so the key field plays no part.

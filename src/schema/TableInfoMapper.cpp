@@ -101,7 +101,7 @@ void TTableInfoMapper::MapTableInfo(TTableInfo& info, const std::string& sourceK
   ConvertDefaultValuesBySourceDBType(info);
   typeMap_.SetSourceDBType(sourceKind);
   typeMap_.SetDestDBType(destKind);
-  info.FieldTypes = typeMap_.MapFieldTypes(info.FieldTypes);
+  info.FieldTypes = typeMap_.MapFieldTypes(info.FieldTypes, info.FieldNames);
   if (KindsDiffer()) AdjustTypesByDest(info);
   // Oracle and SQLite have no destination rules of their own; what remains is
   // dropping NULL defaults, which a copy between equal kinds needs as much.

@@ -16,6 +16,10 @@ TSqliteDatabase::TSqliteDatabase(const std::string& path, int flags) {
     throw EDatabaseError(message, rc);
   }
   sqlite3_extended_result_codes(db, 1);
+  // A double-quoted name that matches no column would otherwise be taken as
+  // a string: a misspelt or forged name must fail, not compare as text.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   db_ = db;
 }
 

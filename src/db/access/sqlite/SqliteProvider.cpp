@@ -1,6 +1,7 @@
 // The SQLite provider: sessions and statements on libsqlite3.
 #include "db/access/sqlite/SqliteProvider.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/Errors.h"
+#include "app/FileDescriptor.h"
 #include "app/StrUtil.h"
 #include "db/access/Provider.h"
 #include "db/access/SqlLexer.h"
@@ -217,6 +219,14 @@ class TSqliteConnectionImpl final : public IConnectionImpl {
     // A session is used by one thread at a time (the caller's), so SQLite's
     // per-call locking is not needed; it costs about 15% of a row insert.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    // A new database is its owner's alone, as a new session file is (the
+    // copied rows may be private); SQLite gives its journals the same mode.
+    // An empty file is a valid new database. When this fails, opening below
+    // reports why.
+    if (create && !memory && !std::filesystem::exists(path, ec)) {
+      TFileDescriptor created(
+          ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    }
     path_ = path;
     try {
       db_ = TSqliteDatabase(path, flags);

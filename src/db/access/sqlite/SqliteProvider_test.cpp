@@ -3,6 +3,7 @@
 #include "db/access/sqlite/SqliteProvider.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -75,12 +76,48 @@ TEST(SqliteConnect, CreatesOnlyWhenAskedAndReportsVersion) {
   connection.Connect();
   EXPECT_TRUE(connection.Connected());
   EXPECT_TRUE(std::filesystem::exists(dir.File("new.db")));
+  // A new database is its owner's alone.
+  EXPECT_EQ(std::filesystem::status(dir.File("new.db")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(connection.ServerVersion().substr(0, 2), "3.");
   connection.Disconnect();
   EXPECT_FALSE(connection.Connected());
 
   TConnection unknown("Nope");
   EXPECT_EQ(ConnectError(unknown), "Provider \"Nope\" is not available");
+}
+
+// A double-quoted name is a name, never a string: a name that matches no
+// column fails instead of comparing as text. Files whose schema was written
+// with double-quoted strings still open and work.
+TEST(SqliteConnect, DoubleQuotedNamesAreNeverStrings) {
+  TempDir dir;
+  const std::string file = dir.File("old.db");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "create table old (a text default \"x\" check (a <> \"no\"))", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  TConnection connection("SQLite");
+  connection.SetDatabase(file);
+  connection.Connect();
+  connection.ExecSql("insert into old default values");
+  TQuery count(connection);
+  count.SetSql("select count(*) from old where a = 'x'");
+  count.Open();
+  EXPECT_EQ(count.AsString(0), "1");
+  count.Close();
+  try {
+    connection.ExecSql("delete from old where a = \"nosuch\"");
+    ADD_FAILURE() << "a double-quoted unknown name was taken as a string";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("no such column: nosuch"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(connection.ExecSql("create table t2 (b text default \"y\" check (b <> \"z\"))"), EDatabaseError);
 }
 
 // A transaction takes the write lock when it starts: a second writer waits

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/App.h"
+#include "app/CurlHttpClient.h"
 #include "app/GlobalStores.h"
 #include "app/Log.h"
 #include "app/Platform.h"
@@ -14,6 +15,7 @@
 #include "ui/DialogPrompter.h"
 #include "ui/ExceptionReportDlg.h"
 #include "ui/MainForm.h"
+#include "ui/NotifyUpdateDlg.h"
 #include "ui/OracleLogonForm.h"
 #include "ui/SlotGuard.h"
 #include "ui/SqliteLogonForm.h"
@@ -28,12 +30,15 @@ void RegisterLogonForms() {
 void InstallUserInterface() {
   static TDialogPrompter prompter;
   static TQtIdlePump pump;
+  static TCurlHttpClient http;
   RegisterLogonForms();
   InstallCreateTableDialog();
   SetPrompter(&prompter);
   SetIdlePump(&pump);
+  SetHttpClient(&http);
   SetErrorReportHandler(ShowExceptionReport);
   AppHooks().RunGUI = RunMainWindow;
+  AppHooks().StartUpdateNotify = StartUpdateNotify;
 }
 
 void RunMainWindow(TApp& app) {
@@ -66,6 +71,7 @@ void RunMainWindow(TApp& app) {
     TMainForm form(source, dest);
     form.show();
     QApplication::exec();
+    StopUpdateNotify();
   }
   if (ownSource || ownDest) {
     if (SourceDBObjectFactory == ownSource.get()) SourceDBObjectFactory = nullptr;

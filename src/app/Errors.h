@@ -57,6 +57,13 @@ class EConvertError : public ECorvaneError {
   using ECorvaneError::ECorvaneError;
 };
 
+// An HTTP exchange that did not get an answer: no connection, a timeout, a
+// refused certificate, an answer too large to accept.
+class EHttpError : public ECorvaneError {
+ public:
+  using ECorvaneError::ECorvaneError;
+};
+
 // A lookup of a name that is not there (maps, class registry).
 class ENotFound : public ECorvaneError {
  public:

@@ -61,12 +61,12 @@ bool TUnattendedPrompter::Input(const std::string& caption, const std::string& p
 }
 
 THttpResponse TOfflineHttpClient::Get(const std::string& url) {
-  throw ECorvaneError("No HTTP client available");
+  throw EHttpError("No HTTP client available");
 }
 
-THttpResponse TOfflineHttpClient::PostForm(
-    const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields) {
-  throw ECorvaneError("No HTTP client available");
+THttpResponse TOfflineHttpClient::PostForm(const std::string& url,
+                                           const std::vector<THttpFormPart>& parts) {
+  throw EHttpError("No HTTP client available");
 }
 
 namespace {

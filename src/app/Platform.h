@@ -88,29 +88,41 @@ class TNoIdlePump : public IIdlePump {
   void ProcessMessages() override {}
 };
 
-// HTTP, for the error report and the update check. Transport failures are
-// thrown (ECorvaneError); any answer from the server, whatever its status, is
-// returned.
+// HTTP, for the error report and the update check. Transport failures
+// (no connection, a timeout, a refused certificate, an answer over the size
+// limit, a cancelled request) are thrown as EHttpError; any answer from the
+// server, whatever its status, is returned.
 struct THttpResponse {
   int status = 0;
+  // The Content-Type header as sent, "" when there was none.
+  std::string contentType;
   std::string body;
+};
+
+// One part of a multipart/form-data post. A part with a file name is a file
+// part whose content is `value`; the others are text fields.
+struct THttpFormPart {
+  std::string name;
+  std::string value;
+  std::string fileName;
+  std::string contentType;
 };
 
 class IHttpClient {
  public:
   virtual ~IHttpClient() = default;
   virtual THttpResponse Get(const std::string& url) = 0;
-  // A multipart/form-data post of the given fields.
-  virtual THttpResponse PostForm(const std::string& url,
-                                 const std::vector<std::pair<std::string, std::string>>& fields) = 0;
+  virtual THttpResponse PostForm(const std::string& url, const std::vector<THttpFormPart>& parts) = 0;
+  // Ends the requests in progress on other threads (they fail with
+  // EHttpError); later requests run normally.
+  virtual void CancelAll() {}
 };
 
 // Until a real client is installed every request fails as if offline.
 class TOfflineHttpClient : public IHttpClient {
  public:
   THttpResponse Get(const std::string& url) override;
-  THttpResponse PostForm(const std::string& url,
-                         const std::vector<std::pair<std::string, std::string>>& fields) override;
+  THttpResponse PostForm(const std::string& url, const std::vector<THttpFormPart>& parts) override;
 };
 
 // The current implementations. The setters take a pointer the caller keeps

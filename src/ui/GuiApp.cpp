@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/App.h"
+#include "app/CurlHttpClient.h"
 #include "app/GlobalStores.h"
 #include "app/Log.h"
 #include "app/Platform.h"
@@ -15,6 +16,7 @@
 #include "ui/DialogPrompter.h"
 #include "ui/ExceptionReportDlg.h"
 #include "ui/MainForm.h"
+#include "ui/NotifyUpdateDlg.h"
 #include "ui/OracleLogonForm.h"
 #include "ui/SlotGuard.h"
 #include "ui/SqliteLogonForm.h"
@@ -29,12 +31,15 @@ void RegisterLogonForms() {
 void InstallUserInterface() {
   static TDialogPrompter prompter;
   static TQtIdlePump pump;
+  static TCurlHttpClient http;
   RegisterLogonForms();
   InstallCreateTableDialog();
   SetPrompter(&prompter);
   SetIdlePump(&pump);
+  SetHttpClient(&http);
   SetErrorReportHandler(ShowExceptionReport);
   AppHooks().RunGUI = RunMainWindow;
+  AppHooks().StartUpdateNotify = StartUpdateNotify;
 }
 
 void RunMainWindow(TApp& app) {
@@ -72,6 +77,7 @@ void RunMainWindow(TApp& app) {
     TMainForm form(source, dest);
     form.show();
     QApplication::exec();
+    StopUpdateNotify();
   }
   if (ownSource || ownDest) {
     if (SourceDBObjectFactory == ownSource.get()) SourceDBObjectFactory = nullptr;

@@ -33,6 +33,7 @@
 #include "ui/DialogPrompter.h"
 #include "ui/LogViewerForm.h"
 #include "ui/MDIFormManager.h"
+#include "ui/NotifyUpdateDlg.h"
 #include "ui/SlotGuard.h"
 #include "ui/SqlForm.h"
 
@@ -131,6 +132,7 @@ void TMainForm::BuildActions() {
   });
   actHomepage = make("Homepage", [] { OpenDesktopUrl(QUrl(kHomePage)); });
   actSupportEmail = make("Support Email", [] { OpenDesktopUrl(QUrl(kSupportEmail)); });
+  actCheckUpdate = make("Check Update", [this] { CheckUpdate(this); });
   actAbout = make("About Corvane", [this] {
     QMessageBox::about(this, "About Corvane",
                        QString("Corvane %1\nCopies data from Oracle into SQLite.").arg(kVersion));
@@ -169,6 +171,7 @@ void TMainForm::BuildMenus() {
   help->addAction(actContent);
   help->addAction(actHomepage);
   help->addAction(actSupportEmail);
+  help->addAction(actCheckUpdate);
   help->addSeparator();
   help->addAction(actAbout);
 

@@ -77,6 +77,7 @@ class TMainForm : public QMainWindow {
   QAction* actContent = nullptr;
   QAction* actHomepage = nullptr;
   QAction* actSupportEmail = nullptr;
+  QAction* actCheckUpdate = nullptr;
   QAction* actAbout = nullptr;
   QAction* actSqlQueryMenu = nullptr;
 

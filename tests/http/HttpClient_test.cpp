@@ -61,7 +61,7 @@ class HttpClientTest : public ::testing::Test {
     }
   }
   void SetUp() override {
-    if (!HttpTestServer::Available()) GTEST_SKIP() << "Node.js is not installed";
+    ASSERT_TRUE(HttpTestServer::Available()) << "Node.js (node) is not on PATH: the HTTP tests need it";
     server = std::make_unique<HttpTestServer>();
   }
   static THttpClientOptions Quick() {
@@ -167,7 +167,7 @@ TEST_F(HttpClientTest, HttpsVerifiesCertificateAndHostName) {
   const std::string otherCert = dir.File("other.pem"), otherKey = dir.File("other-key.pem");
   if (!testing::MakeSelfSignedCertificate(cert, key, "IP:127.0.0.1") ||
       !testing::MakeSelfSignedCertificate(otherCert, otherKey, "DNS:other.example")) {
-    GTEST_SKIP() << "openssl cannot make a certificate here";
+    FAIL() << "openssl cannot make a certificate here";
   }
   HttpTestServer tls(cert, key);
   HttpTestServer wrongName(otherCert, otherKey);

@@ -64,7 +64,7 @@ class HttpDialogsTest : public QObject {
     }
   }
   void init() {
-    if (!HttpTestServer::Available()) QSKIP("Node.js is not installed");
+    QVERIFY2(HttpTestServer::Available(), "Node.js (node) is not on PATH: the HTTP tests need it");
     env_ = std::make_unique<TUiTestEnv>();
     server_ = std::make_unique<HttpTestServer>();
     THttpClientOptions options;

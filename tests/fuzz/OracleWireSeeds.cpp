@@ -4,6 +4,7 @@
 //   fuzz_oracle_wire_seeds tests/fuzz/corpus/oracle_wire
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,86 @@ int main(int argc, char** argv) {
   raw += fuzz::DataPacket(B(w));
   raw += fuzz::DataPacket(B(bye));
   std::ofstream(dir + "/dml_break_reset", std::ios::binary) << std::string(1, char(2 | 4)) + raw;
+
+  // Answers that once made the client read past what it held: a second
+  // description with more columns after rows arrived, the same inside the
+  // answer to the LOB redefinition, and a row header whose bit vector is
+  // shorter than the row.
+  const std::vector<Column> three = {{otNumber, 0, 22, "ID"}, {otVarchar, 1, 20, "C"}, {otVarchar, 1, 20, "X"}};
+  w.Clear();
+  Describe(w, two);
+  RowHeader(w, 1);
+  w.U8(mtRowData);
+  w.BytesWithLength("\xC1\x02");
+  w.BytesWithLength("one");
+  Describe(w, three);
+  EndOfCall(w, 1403, 5, 1, "ORA-01403: no data found");
+  Save(dir, "regress_described_again_with_more_columns", 0, {B(w), B(bye)});
+
+  w.Clear();
+  Describe(w, clob);
+  RowHeader(w, 2);
+  locatorRow(w, 1);
+  locatorRow(w, 2);
+  EndOfCall(w, 0, 5, 2);
+  TOracleWriteBuffer grown;
+  Describe(grown, {{otNumber, 0, 22, "ID"}, {otClob, 1, 4000, "C"}, {otVarchar, 1, 20, "X"}});
+  EndOfCall(grown, 0, 5, 2);
+  Save(dir, "regress_redefinition_with_more_columns", 0,
+       {B(w), B(grown), lobRead("one"), lobRead("two"), B(end), B(bye)});
+
+  w.Clear();
+  std::vector<Column> ten;
+  for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}) ten.push_back({otNumber, 0, 22, name});
+  Describe(w, ten);
+  w.U8(mtRowHeader);
+  w.U8(0);
+  w.UB2(0);
+  w.UB4(0);
+  w.UB4(1);
+  w.UB2(0);
+  w.UB4(1);  // a bit vector of one byte: eight of the ten columns
+  w.U8(0);
+  w.U8(0xFF);
+  w.UB4(0);  // row id
+  w.U8(mtRowData);
+  for (int i = 0; i < 10; ++i) w.BytesWithLength("\xC1\x02");
+  EndOfCall(w, 1403, 5, 1, "ORA-01403: no data found");
+  Save(dir, "regress_short_row_bit_vector", 0, {B(w), B(bye)});
+
+  // The same three as answer scripts (mode bit 3), from which the fuzzer
+  // varies counts, lengths and bit vectors inside well-formed messages. Op
+  // codes: 0 describe, 1 row header, 2 row data, 4 end of call, 5 status.
+  auto script = [&](const char* name, uint8_t mode, std::initializer_list<int> ops) {
+    std::string out(1, char(8 | mode));
+    for (int b : ops) out += char(b);
+    std::ofstream(dir + "/" + name, std::ios::binary) << out;
+  };
+  // describe: count, then per column type index, csfrm, size, precision,
+  // scale (type 1 NUMBER, 0 VARCHAR2, 10 CLOB); row data: values, each kind
+  // 1 (bytes: length, bytes) or 3 (locator: id, present, size).
+  script("script_described_again_with_more_columns", 0,
+         {0, 2, 1, 0, 22, 0, 0, 0, 1, 20, 0, 0,  // ID, C
+          1, 1, 0,                                  // one row, no bit vector
+          2, 2, 1, 2, 0xC1, 0x02, 1, 3, 'o', 'n', 'e',
+          0, 3, 1, 0, 22, 0, 0, 0, 1, 20, 0, 0, 0, 1, 20, 0, 0,
+          4, 1, 5, 1, 5});
+  script("script_redefinition_with_more_columns", 0,
+         {0, 2, 1, 0, 22, 0, 0, 10, 1, 40, 0, 0,  // ID, CLOB
+          1, 2, 0,
+          2, 2, 1, 2, 0xC1, 0x02, 3, 1, 1, 3,
+          2, 2, 1, 2, 0xC1, 0x03, 3, 2, 1, 3,
+          4, 0, 5, 2,
+          0, 3, 1, 0, 22, 0, 0, 10, 1, 40, 0, 0, 0, 1, 20, 0, 0,
+          4, 0, 5, 2,
+          4, 1, 5, 2, 5});
+  script("script_short_row_bit_vector", 0,
+         {0, 10, 1, 0, 22, 0, 0, 1, 0, 22, 0, 0, 1, 0, 22, 0, 0, 1, 0, 22, 0, 0, 1, 0, 22, 0, 0,
+          1, 0, 22, 0, 0, 1, 0, 22, 0, 0, 1, 0, 22, 0, 0, 1, 0, 22, 0, 0, 1, 0, 22, 0, 0,
+          1, 1, 1, 0xFF,  // one row, a bit vector of one byte
+          2, 10, 1, 2, 0xC1, 0x02, 1, 2, 0xC1, 0x02, 1, 2, 0xC1, 0x02, 1, 2, 0xC1, 0x02, 1, 2, 0xC1, 0x02,
+          1, 2, 0xC1, 0x02, 1, 2, 0xC1, 0x02, 1, 2, 0xC1, 0x02, 1, 2, 0xC1, 0x02, 1, 2, 0xC1, 0x02,
+          4, 1, 5, 1, 5});
 
   // Mode 3: ping, commit, rollback, with a server piggyback and a warning.
   w.Clear();

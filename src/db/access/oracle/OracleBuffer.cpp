@@ -12,6 +12,28 @@ void ThrowOracleProtocolError(const std::string& what) {
   throw EDatabaseError("Oracle protocol error: " + what);
 }
 
+std::string OracleServerText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = uint8_t(text[i]);
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else if (c == 0xC2 && i + 1 < text.size() && uint8_t(text[i + 1]) >= 0x80 && uint8_t(text[i + 1]) <= 0x9F) {
+      const auto d = uint8_t(text[++i]);
+      out += "\\u00";
+      out += kHex[d >> 4];
+      out += kHex[d & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
 void TOracleBytes::Reserve(size_t n) {
   if (n <= capacity_) return;
   size_t cap = capacity_ ? capacity_ : 4096;

@@ -17,6 +17,11 @@ namespace corvane {
 // client reports malformed or unexpected wire data this way.
 [[noreturn]] void ThrowOracleProtocolError(const std::string& what);
 
+// Text from the server (error messages, listener answers) made safe to show
+// on a terminal or write to a log: control characters other than line feed
+// and tab, and the C1 controls of UTF-8, appear as escapes ("\x1b", "\u009b").
+std::string OracleServerText(std::string_view text);
+
 // Growable byte storage without zero-filling. Offsets into it stay valid
 // when it grows (the bytes move as a block).
 class TOracleBytes {

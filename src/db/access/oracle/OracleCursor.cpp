@@ -476,7 +476,7 @@ void TOracleCursor::StartBatch(TOracleReadBuffer&) {
   // Keep the last row: the next batch may repeat its values by reference.
   const size_t n = columns_.size();
   previous_.assign(n, TCellRef{});
-  if (rows_ > 0) {
+  if (rows_ > 0 && cells_.size() >= rows_ * n) {
     TOracleBytes carry;
     for (size_t c = 0; c < n; ++c) {
       const TCellRef& ref = cells_[(rows_ - 1) * n + c];
@@ -545,7 +545,7 @@ void TOracleCursor::ReadDescribe(TOracleReadBuffer& r) {
       case otTimestampLTZ: case otBoolean:
         break;
       default:
-        throw EDatabaseError("Column \"" + c.Name + "\" has Oracle type " + c.TypeName() +
+        throw EDatabaseError("Column \"" + OracleServerText(c.Name) + "\" has Oracle type " + c.TypeName() +
                              ", which this client cannot read");
     }
   }
@@ -555,6 +555,12 @@ void TOracleCursor::ReadDescribe(TOracleReadBuffer& r) {
   r.SkipUB4();
   r.SkipUB4();
   r.BytesWithLength();
+  // A query keeps its columns: rows already held are laid out for them, so
+  // a description with another count (in a fetch, or in the answer to a
+  // redefinition) is not followed.
+  if (!columns_.empty() && columns.size() != columns_.size())
+    ThrowOracleProtocolError("the query was described again with " + std::to_string(columns.size()) +
+                             " columns instead of " + std::to_string(columns_.size()));
   // Described again after a redefinition: LOB columns keep travelling as
   // LONG / LONG RAW.
   if (columns.size() == columns_.size()) {
@@ -689,6 +695,9 @@ void TOracleCursor::ReadRow(TOracleReadBuffer& r) {
   }
   const size_t n = columns_.size();
   if (n == 0) ThrowOracleProtocolError("row data arrived before the columns were described");
+  if (haveBitVector_ && bitVector_.size() * 8 < n)
+    ThrowOracleProtocolError("a row's bit vector covers " + std::to_string(bitVector_.size() * 8) + " of its " +
+                             std::to_string(n) + " columns");
   const size_t base = rows_ * n;
   cells_.resize(base + n);
   const TCellRef* prev = rows_ > 0 ? &cells_[base - n] : previous_.data();
@@ -709,7 +718,13 @@ void TOracleCursor::ReadRow(TOracleReadBuffer& r) {
 const TOracleCursor::TCellRef& TOracleCursor::Cell(size_t column) const {
   if (row_ < 0 || size_t(row_) >= rows_ || column >= columns_.size())
     throw EDatabaseError("No current row or no column " + std::to_string(column));
-  return cells_[size_t(row_) * columns_.size() + column];
+  const size_t at = size_t(row_) * columns_.size() + column;
+  if (at >= cells_.size()) ThrowOracleProtocolError("the rows received do not match the query's columns");
+  const TCellRef& c = cells_[at];
+  const size_t held = c.Source == 0 ? batch_.Size() : c.Source == 1 ? side_.Size() : carry_.Size();
+  if (c.Length > 0 && (c.Offset > held || size_t(c.Length) > held - c.Offset))
+    ThrowOracleProtocolError("a value lies outside the bytes received");
+  return c;
 }
 
 const uint8_t* TOracleCursor::CellData(const TCellRef& c) const {

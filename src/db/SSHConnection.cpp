@@ -8,6 +8,7 @@
 #include "app/Errors.h"
 #include "app/Log.h"
 #include "app/Platform.h"
+#include "db/access/oracle/OracleTransport.h"
 
 #ifdef CORVANE_HAVE_LIBSSH
 
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -209,6 +211,15 @@ class TSSHConnection::TPump {
 
   bool Active() const { return active_.load(); }
 
+  // The next local client is forwarded to host:port instead of the
+  // tunnel's own destination (a database listener's redirect, followed
+  // through the tunnel).
+  void ForwardNextTo(const std::string& host, int port) {
+    std::lock_guard<std::mutex> hold(nextLock_);
+    nextHost_ = host;
+    nextPort_ = port;
+  }
+
  private:
   // One local client and its channel.
   struct TForward {
@@ -338,14 +349,23 @@ class TSSHConnection::TPump {
       forward->client = TFd(fd);
       int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      std::string host = destHost_;
+      int port = destPort_;
+      {
+        std::lock_guard<std::mutex> hold(nextLock_);
+        if (nextPort_ > 0) {
+          host = nextHost_;
+          port = nextPort_;
+          nextPort_ = 0;
+        }
+      }
       forward->channel.reset(ssh_channel_new(session_.get()));
       if (!forward->channel ||
-          ssh_channel_open_forward(forward->channel.get(), destHost_.c_str(), destPort_,
-                                   "127.0.0.1", ntohs(peer.sin_port)) != SSH_OK) {
+          ssh_channel_open_forward(forward->channel.get(), host.c_str(), port, "127.0.0.1",
+                                   ntohs(peer.sin_port)) != SSH_OK) {
         // The client's connection is dropped; its own error follows.
-        TLog::Global().Error("SSH tunnel " + label_ + ": the server opened no channel to " +
-                             destHost_ + ":" + std::to_string(destPort_) + ": " +
-                             ssh_get_error(session_.get()));
+        TLog::Global().Error("SSH tunnel " + label_ + ": the server opened no channel to " + host + ":" +
+                             std::to_string(port) + ": " + ssh_get_error(session_.get()));
         continue;
       }
       ssh_callbacks_init(&forward->news);
@@ -430,6 +450,9 @@ class TSSHConnection::TPump {
   int destPort_;
   std::string label_;
   std::vector<std::unique_ptr<TForward>> forwards_;
+  std::mutex nextLock_;
+  std::string nextHost_;
+  int nextPort_ = 0;
   bool news_ = false;  // pump thread only
   std::atomic<bool> stop_{false};
   std::atomic<bool> active_{true};
@@ -446,7 +469,10 @@ bool TSSHConnection::CanAskUser() const { return TApp::IsGUI(); }
 
 bool TSSHConnection::IsActive() const { return pump_ && pump_->Active(); }
 
-void TSSHConnection::Close() { pump_.reset(); }
+void TSSHConnection::Close() {
+  if (pump_) UnregisterOracleTunnel(LocalPort);
+  pump_.reset();
+}
 
 namespace {
 
@@ -608,6 +634,14 @@ void TSSHConnection::Open() {
   const std::string label =
       "127.0.0.1:" + std::to_string(LocalPort) + " -> " + Host + ":" + std::to_string(DestPort);
   pump_ = std::make_unique<TPump>(std::move(session), std::move(listener), Host, DestPort, label);
+  // A database listener that redirects a connection made through the
+  // tunnel is reached through the tunnel too.
+  TPump* pump = pump_.get();
+  const int localPort = LocalPort;
+  RegisterOracleTunnel(localPort, [pump, localPort](const TOracleAddress& target) {
+    pump->ForwardNextTo(target.Host, target.Port);
+    return TOracleAddress{"127.0.0.1", localPort};
+  });
   TLog::Global().Debug("SSH tunnel " + label + " open");
 }
 

@@ -6,6 +6,7 @@
 #include "app/AppData.h"
 #include "app/Errors.h"
 #include "app/Log.h"
+#include "app/StopSignal.h"
 #include "app/StrUtil.h"
 #include "engine/ConvertSession.h"
 #include "engine/Outputer.h"
@@ -46,6 +47,9 @@ void TConvertSessionExecutor::SafeOutput(const std::string& text) noexcept {
 bool TConvertSessionExecutor::Execute() {
   bool result = false;
   ranToEnd_ = false;
+  // A Stop during the run also ends a wait on a database that stopped
+  // answering.
+  TStoppableWaits waits;
   try {
     if (session_ == nullptr) throw EConvertError("The executor has no session.");
     itemCount_ = session_->ItemCount();
@@ -192,6 +196,7 @@ void TConvertSessionExecutor::NotifyBatch(const std::string& outcome) {
 void TConvertSessionExecutor::Stop() {
   stopRequested_ = true;
   converter_.Stop();
+  RequestStop();
   SafeOutput("Stopped");
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Errors.h"
 #include "app/Log.h"
+#include "app/StopSignal.h"
 #include "app/StrUtil.h"
 #include "dataflow/BadFileCreator.h"
 #include "dataflow/DataReader.h"
@@ -105,6 +106,10 @@ void TGridDataConverter::ConvertOneRecord() {
   for (int i = 0; i < columnCount_; ++i) {
     try {
       value = reader_->FilteredValue(i);
+    } catch (const EStopped&) {
+      // A Stop while a value was still being read (a LOB read from the
+      // server): no fault of the row; the row loop ends.
+      throw;
     } catch (const std::exception& e) {
       SafeLog(llDebug, "TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
       ReadError(i, e);

@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "app/Platform.h"
+#include "app/StopSignal.h"
 
 namespace corvane {
 
@@ -34,15 +35,21 @@ void TIterativeConverter::EndConvert() {
 void TIterativeConverter::RowLoop() {
   loopCount_ = 0;
   step_ = "HasNext";
-  while (HasNext() && !ShouldStop()) {
-    step_ = "ConvertOneRecord";
-    ConvertOneRecord();
-    step_ = "DoAfterConvertOneRecord";
-    AfterRecord();
-    step_ = "Next";
-    Next();
-    ++loopCount_;
-    step_ = "HasNext";
+  try {
+    while (HasNext() && !ShouldStop()) {
+      step_ = "ConvertOneRecord";
+      ConvertOneRecord();
+      step_ = "DoAfterConvertOneRecord";
+      AfterRecord();
+      step_ = "Next";
+      Next();
+      ++loopCount_;
+      step_ = "HasNext";
+    }
+  } catch (const EStopped&) {
+    // A Stop that ended a wait for the next rows: the item ends as after a
+    // Stop between rows, with the rows written so far.
+    if (!stopped_) throw;
   }
   step_.clear();
 }

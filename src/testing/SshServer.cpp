@@ -241,7 +241,9 @@ void SshServer::Start() {
                               "PermitTTY no\n"
                               "PrintMotd no\n"
                               "UseDNS no\n"
-                              "LogLevel VERBOSE\n");
+                              // DEBUG1 also logs each forwarding channel
+                              // with its target.
+                              "LogLevel DEBUG1\n");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {

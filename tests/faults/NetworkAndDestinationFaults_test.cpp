@@ -5,6 +5,7 @@
 // what the destination holds (whole committed rows only), the rejected-row
 // file, the log and the exit code.
 #include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -277,6 +278,75 @@ TEST_F(FaultTest, RefusedListenerFailsTheLogonAndARedirectIsFollowed) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(SqliteQuery(db, "select count(*), sum(ENAME = 'KING') from emp"), Rows{"14|1"});
   EXPECT_NE(Log().find("14 records    Elapsed: "), std::string::npos) << Log();
+}
+
+// A listener that answers one byte every few seconds: the logon, bounded by
+// its connection timeout (20 s) as a whole, fails soon after it.
+TEST_F(FaultTest, DrippingListenerFailsTheLogonWithinTheConnectionTimeout) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  std::atomic<bool> done{false};
+  std::thread drip([&] {
+    pollfd p{listener, POLLIN, 0};
+    while (!done && poll(&p, 1, 100) == 0) {
+    }
+    if (done) return;
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    // An ACCEPT packet, sent a byte every 3 s.
+    std::string accept(45, '\0');
+    accept[1] = 45;
+    accept[4] = 2;
+    accept[8] = 0x01;
+    accept[9] = 0x3E;
+    for (size_t i = 0; fd >= 0 && !done; i = (i + 1) % accept.size()) {
+      if (send(fd, accept.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+      for (int t = 0; t < 30 && !done; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (fd >= 0) close(fd);
+  });
+  const std::string db = Path("out.db");
+  ASSERT_EQ(SqliteExec(db, kEmpTable), "");
+  const auto start = std::chrono::steady_clock::now();
+  CorvaneResult r = RunSession(TableSession("EMP", "emp") + Logon(db, ntohs(a.sin_port)));
+  const auto took = std::chrono::steady_clock::now() - start;
+  done = true;
+  drip.join();
+  close(listener);
+  ExpectFailedRun(r, "logon failed");
+  EXPECT_LT(took, std::chrono::seconds(26));
+  const std::string log = Log();
+  EXPECT_NE(log.find("ORA-12170: TNS:Connect timeout occurred (the logon at 127.0.0.1:" +
+                     std::to_string(ntohs(a.sin_port)) + " did not complete within 20 s)"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(SqliteQuery(db, "select count(*) from emp"), Rows{"0"});
+}
+
+// Error texts of the server with terminal escape sequences reach the log and
+// the stderr line with the sequences shown as escapes, never raw.
+TEST_F(FaultTest, EscapeSequencesInServerErrorsAreShownEscaped) {
+  StartServer({"--fault", "escapes-in-errors"});
+  const std::string db = Path("out.db");
+  ASSERT_EQ(SqliteExec(db, "CREATE TABLE t (N INTEGER)"), "");
+  WriteText(Path("o.sql"), "select * from NO_SUCH_TABLE;\n");
+  std::filesystem::remove(LogPath());
+  CorvaneResult r = CorvaneProcess(home_).Run({"oracle_username=scott", "oracle_password=tiger",
+                                               "oracle_database=" + server_->HostPortName(),
+                                               "sqlite_database=" + db, "source_sql=" + Path("o.sql"),
+                                               "logfile=" + LogPath()});
+  EXPECT_EQ(r.exitCode, 1) << r.err << Log();
+  const std::string shown = "ORA-00942: \\x1b[31m\\x1b[2Jtable or view does not exist\\x1b[0m";
+  EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+  EXPECT_NE(Log().find(shown), std::string::npos) << Log();
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_EQ(Log().find('\x1b'), std::string::npos) << Log();
 }
 
 // A wrong password: the server's logon error in the log, the password in

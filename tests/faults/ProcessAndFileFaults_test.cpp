@@ -289,10 +289,9 @@ TEST_F(ProcessFaultTest, SecondStopSignalMayEndAtOnceLeavingAValidFile) {
   EXPECT_EQ(Count(db, kBrokenBigRows), 0);
 }
 
-// A run that hangs (here in its logon, on a listener that never answers)
-// does not end on the first signal, which waits for the next row; the
-// second ends it at once.
-TEST_F(ProcessFaultTest, SecondStopSignalEndsAHangingRunAtOnce) {
+// A run that hangs in its logon, on a listener that never answers: the
+// first signal ends the wait, and with it the run.
+TEST_F(ProcessFaultTest, StopSignalEndsARunHangingInItsLogon) {
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(listener, 0);
   sockaddr_in addr = {};
@@ -315,17 +314,66 @@ TEST_F(ProcessFaultTest, SecondStopSignalEndsAHangingRunAtOnce) {
   ASSERT_EQ(::poll(&p, 1, 20000), 1) << "corvane did not connect";
   const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  process_->Signal(SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(process_->Running()) << "the first signal ended the process";
   const auto sent = std::chrono::steady_clock::now();
   process_->Signal(SIGTERM);
   CorvaneResult r = process_->Wait();
-  EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.err;
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5));
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_NE(Log().find("Stopped by SIGTERM while waiting for the Oracle server"), std::string::npos) << Log();
   if (peer >= 0) ::close(peer);
   ::close(listener);
   EXPECT_EQ(IntegrityCheck(db), "ok");
+}
+
+// A server that falls silent in the middle of a fetch: one signal ends the
+// wait, the call is broken off, and the item ends as after a stop between
+// rows, with every row it read committed whole and a log that says so.
+TEST_F(ProcessFaultTest, StopSignalEndsARunWhoseServerFellSilent) {
+  StartServer({"--rows", "6000", "--fault", "stall-mid-fetch"});
+  // 2,500 rows arrive with the execute; the first fetch after them stalls.
+  std::filesystem::create_directories(home_ + "/.local/share/Corvane");
+  WriteText(home_ + "/.local/share/Corvane/config.ini", "[DBRead]\nReadBuffer=2500\n");
+  const std::string db = Path("out.db");
+  ASSERT_EQ(SqliteExec(db, kBigTable), "");
+  process_->Start(SessionArgs(TableSession("BIG", "big", "0") + LogonSections(db)));
+  // Wait for the stall: the file has grown with the first commits and then
+  // stays as it is.
+  const int64_t empty = FileSize(db);
+  int64_t size = empty;
+  auto changed = std::chrono::steady_clock::now();
+  const auto deadline = changed + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline && process_->Running()) {
+    const int64_t now = FileSize(db);
+    if (now != size) {
+      size = now;
+      changed = std::chrono::steady_clock::now();
+    } else if (size > empty && std::chrono::steady_clock::now() - changed > std::chrono::milliseconds(1500)) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(process_->Running()) << Log();
+  const auto sent = std::chrono::steady_clock::now();
+  process_->Signal(SIGTERM);
+  CorvaneResult r = process_->Wait();
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10));
+  const std::string log = Log();
+  EXPECT_EQ(r.exitCode, 1) << r.err << log;
+  EXPECT_EQ(Lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("stopped by SIGTERM after 2500 records"), std::string::npos) << r.err;
+  EXPECT_EQ(IntegrityCheck(db), "ok");
+  EXPECT_EQ(SqliteQuery(db, "select count(*), min(ID), max(ID) from big"), Rows{"2500|1|2500"});
+  EXPECT_EQ(Count(db, kBrokenBigRows), 0);
+  const std::string expect[] = {"] Stopped\r\n", "2500 records    Elapsed: ", "Total Convert Records: 2500",
+                                "End Convert"};
+  size_t at = 0;
+  for (const std::string& line : expect) {
+    const size_t found = log.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(log.find("Convert Failed"), std::string::npos) << log;
 }
 
 // ---- damaged session files

@@ -3,6 +3,7 @@
 // corvane would be run unattended: a real sshd on loopback whose host key is
 // already trusted in the product data folder, the Oracle test server behind
 // it, and a table converted into an SQLite file.
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -92,6 +93,30 @@ TEST_F(SshConversionTest, KeyLogonConvertsATableThroughTheTunnel) {
   ExpectDeptConverted(r);
   EXPECT_NE(ssh_->Log().find("Accepted publickey for " + SshServer::CurrentUser()), std::string::npos)
       << ssh_->Log();
+}
+
+// The listener behind the tunnel redirects to a second listener: the client
+// reaches that one through the tunnel too, so the SSH server opens a second
+// forwarding channel rather than the client connecting to it directly.
+TEST_F(SshConversionTest, ARedirectIsFollowedThroughTheTunnel) {
+  oracle_ = std::make_unique<OracleTestServer>(std::vector<std::string>{"--fault", "redirect"});
+  const SshKeyPair key = MakeSshKeyPair(dir_.File("id_ed25519"));
+  ssh_->Authorize(key);
+  CorvaneResult r = Run(Session(SshServer::CurrentUser(), "SSHKeyFile=" + key.privateFile + "\n"));
+  ExpectDeptConverted(r);
+  const std::string log = ssh_->Log();
+  const std::string listener = "target 127.0.0.1 port " + std::to_string(oracle_->Port());
+  size_t channels = 0, toListener = 0;
+  for (size_t at = log.find("originator 127.0.0.1 port "); at != std::string::npos;
+       at = log.find("originator 127.0.0.1 port ", at + 1)) {
+    ++channels;
+    const size_t target = log.find(", ", at) + 2;
+    const size_t end = target + listener.size();
+    if (log.compare(target, listener.size(), listener) == 0 && (end >= log.size() || !std::isdigit(log[end])))
+      ++toListener;
+  }
+  EXPECT_EQ(channels, 2u) << log;
+  EXPECT_EQ(toListener, 1u) << log;
 }
 
 TEST_F(SshConversionTest, PasswordLogonConvertsATableThroughTheTunnel) {

@@ -16,7 +16,8 @@ const { Verifier } = require('./protocol/auth');
 const USAGE = 'usage: server.js --port N --db FILE [--seed FILE.sql] [--service NAME] [--sid NAME] ' +
   '[--user name/password[@sysdba][@sysoper]]... [--verifier 12c|11g] [--rows N] [--clob-rows N] [--fault NAME]';
 
-const FAULTS = ['drop-mid-fetch', 'split7', 'nne-required', 'auth-msg23', 'ora-on-fetch', 'redirect', 'resend'];
+const FAULTS = ['drop-mid-fetch', 'stall-mid-fetch', 'split7', 'nne-required', 'auth-msg23', 'ora-on-fetch',
+  'redirect', 'resend', 'escapes-in-errors'];
 
 function fail(msg) {
   process.stderr.write(`${msg}\n${USAGE}\n`);

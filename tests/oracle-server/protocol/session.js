@@ -521,7 +521,12 @@ class Session {
     w.ub4(err ? err.code : 0);
     w.ub8(rowCount);
     if (this.fieldVersion >= 14) { w.ub4(0); w.ub4(0); }
-    if (err) w.str(err.message + '\n');
+    if (err) {
+      // a message that would colour a terminal red and move its cursor
+      const text = this.cfg.fault && this.cfg.fault.name === 'escapes-in-errors'
+        ? err.message.replace(/^(ORA-\d{5}: )/, '$1\x1b[31m\x1b[2J') + '\x1b[0m' : err.message;
+      w.str(text + '\n');
+    }
     return w;
   }
 
@@ -937,6 +942,15 @@ class Session {
       await this.send(first.subarray(0, Math.max(12, Math.floor(first.length / 2))));
       await this.writeChain;
       this.socket.destroy();
+      return false;
+    }
+    if (fault && fault.name === 'stall-mid-fetch') {
+      // send part of the rows, then fall silent with the connection open:
+      // nothing more is read or answered, not even a break
+      const packets = P.dataPackets(out, this.sdu, this.large);
+      const first = packets[0];
+      await this.send(first.subarray(0, Math.max(12, Math.floor(first.length / 2))));
+      await new Promise((resolve) => this.socket.once('close', resolve));
       return false;
     }
     this.sendTTC(out);

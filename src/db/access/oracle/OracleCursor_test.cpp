@@ -1,14 +1,20 @@
 // The cursor against a scripted server, byte by byte: rows with LOB locators
 // sent with the first execute, before the client redefines the LOB columns,
 // and the columns described again in answer to the redefinition; row ids and
-// empty or NULL LOB values in the rows that follow a redefinition.
+// empty or NULL LOB values in the rows that follow a redefinition; answers
+// that do not fit the query. Also the session's waits on a server that
+// answers slowly or not at all: the logon's deadline, and a stop.
 #include "db/access/oracle/OracleCursor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "app/Errors.h"
+#include "app/StopSignal.h"
 #include "db/access/oracle/OracleAuth.h"
 #include "db/access/oracle/OracleBuffer.h"
 #include "db/access/oracle/OracleSession.h"
@@ -34,6 +40,8 @@ using testing::KeyValue;
 using testing::Locator;
 using testing::Status;
 using testing::TDescribedColumn;
+
+std::string AnswerBytes(const TOracleWriteBuffer& w) { return std::string(reinterpret_cast<const char*>(w.Data()), w.Size()); }
 
 // The columns of the LOB tests: a number and a CLOB.
 void Describe(TOracleWriteBuffer& w) { Describe(w, {{otNumber, 0, 22, "ID"}, {otClob, 1, 4000, "C"}}); }
@@ -302,6 +310,238 @@ TEST(OracleCursor, RowIdsAndEmptyLobsAfterTheRedefinition) {
   }
   session.Close();
   EXPECT_EQ(server.Failure(), "");
+}
+
+// Answers that do not fit the query they answer are refused as protocol
+// errors instead of being read past their end: more columns described after
+// rows arrived, in the same answer or in the answer to the LOB redefinition,
+// and a row whose bit vector covers fewer columns than the row has.
+TEST(OracleCursor, AnswersThatDoNotFitTheQueryAreRefused) {
+  const std::vector<TDescribedColumn> two = {{otNumber, 0, 22, "ID"}, {otVarchar, 1, 20, "C"}};
+  const std::vector<TDescribedColumn> three = {{otNumber, 0, 22, "ID"}, {otVarchar, 1, 20, "C"}, {otVarchar, 1, 20, "X"}};
+  auto rowHeader = [](TOracleWriteBuffer& w, uint32_t rows, std::string_view bits) {
+    w.U8(mtRowHeader);
+    w.U8(0);
+    w.UB2(0);
+    w.UB4(0);
+    w.UB4(rows);
+    w.UB2(0);
+    w.UB4(uint32_t(bits.size()));
+    if (!bits.empty()) {
+      w.U8(0);
+      w.Raw(bits);
+    }
+    w.UB4(0);
+  };
+  std::vector<TDescribedColumn> ten;
+  for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}) ten.push_back({otNumber, 0, 22, name});
+
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Answers;
+    const char* Error;
+  };
+  std::vector<TCase> cases;
+  {
+    TOracleWriteBuffer w;
+    Describe(w, two);
+    rowHeader(w, 1, "");
+    w.U8(mtRowData);
+    w.BytesWithLength("\xC1\x02");
+    w.BytesWithLength("one");
+    Describe(w, three);
+    EndOfCall(w, 1403, 5, 1, "ORA-01403: no data found");
+    cases.push_back({"described again with more columns after a row", {AnswerBytes(w)},
+                     "the query was described again with 3 columns instead of 2"});
+  }
+  {
+    TOracleWriteBuffer w;
+    Describe(w);
+    rowHeader(w, 1, "");
+    w.U8(mtRowData);
+    w.BytesWithLength("\xC1\x02");
+    const std::string loc = Locator(1);
+    w.UB4(uint32_t(loc.size()));
+    w.UB8(3);
+    w.UB4(8132);
+    w.BytesWithLength(loc);
+    EndOfCall(w, 0, 5, 1);
+    TOracleWriteBuffer again;
+    Describe(again, {{otNumber, 0, 22, "ID"}, {otClob, 1, 4000, "C"}, {otVarchar, 1, 20, "X"}});
+    EndOfCall(again, 0, 5, 1);
+    cases.push_back({"the redefinition answered with more columns", {AnswerBytes(w), AnswerBytes(again)},
+                     "the query was described again with 3 columns instead of 2"});
+  }
+  {
+    TOracleWriteBuffer w;
+    Describe(w, ten);
+    rowHeader(w, 1, "\xFF");
+    w.U8(mtRowData);
+    for (int i = 0; i < 10; ++i) w.BytesWithLength("\xC1\x02");
+    EndOfCall(w, 1403, 5, 1, "ORA-01403: no data found");
+    cases.push_back({"a bit vector of 8 bits for 10 columns", {AnswerBytes(w)},
+                     "a row's bit vector covers 8 of its 10 columns"});
+  }
+
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScriptedServer server([&](TScriptedServer& s) {
+      ServeLogon(s);
+      for (const std::string& answer : c.Answers) {
+        s.Request();
+        s.Respond(answer);
+      }
+      // Nothing more: the client's attempt to get back in step ends with
+      // the connection.
+      s.Close();
+    });
+    TOracleSession session;
+    TOracleLogon logon;
+    logon.Target = "127.0.0.1:" + std::to_string(server.Port()) + "/SVC";
+    logon.User = "scott";
+    logon.Password = kPassword;
+    logon.Net.ConnectTimeoutMs = logon.Net.ReadTimeoutMs = 5000;
+    session.Connect(logon);
+    std::string error = "(no error)";
+    try {
+      TOracleCursor cursor(session);
+      cursor.Prepare("SELECT * FROM T");
+      cursor.Execute();
+      while (cursor.Next())
+        for (size_t i = 0; i < cursor.Columns().size(); ++i) (void)cursor.RawValue(i);
+    } catch (const EDatabaseError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, std::string("Oracle protocol error: ") + c.Error);
+    session.Close();
+    EXPECT_EQ(server.Failure(), "");
+  }
+}
+
+// An error text with terminal escape sequences arrives with the sequences
+// shown as escapes, so it cannot drive the terminal it is printed on.
+TEST(OracleCursor, ServerErrorTextsCarryNoControlCharacters) {
+  TScriptedServer server([&](TScriptedServer& s) {
+    ServeLogon(s);
+    s.Request();
+    TOracleWriteBuffer w;
+    EndOfCall(w, 942, 0, 0, "ORA-00942: \x1b[31mtable\x07 or view\tdoes not exist\xC2\x9B"
+                  "2J\nsecond line");
+    Respond(s, w);
+    s.Request();  // logoff
+    w.Clear();
+    Status(w);
+    Respond(s, w);
+  });
+  TOracleSession session;
+  TOracleLogon logon;
+  logon.Target = "127.0.0.1:" + std::to_string(server.Port()) + "/SVC";
+  logon.User = "scott";
+  logon.Password = kPassword;
+  logon.Net.ConnectTimeoutMs = logon.Net.ReadTimeoutMs = 5000;
+  session.Connect(logon);
+  try {
+    TOracleCursor cursor(session);
+    cursor.Prepare("SELECT * FROM T");
+    cursor.Execute();
+    FAIL() << "no error";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.code(), 942);
+    EXPECT_EQ(std::string(e.what()),
+              "ORA-00942: \\x1b[31mtable\\x07 or view\tdoes not exist\\u009b2J\nsecond line");
+  }
+  session.Close();
+  EXPECT_EQ(server.Failure(), "");
+}
+
+// A listener that sends its answer a byte at a time cannot stretch the logon
+// beyond the connect timeout, however often a byte arrives.
+TEST(OracleSession, TheLogonKeepsOneDeadline) {
+  std::atomic<bool> done{false};
+  TScriptedServer server([&](TScriptedServer& s) {
+    s.Request();  // CONNECT
+    const std::string accept = TScriptedServer::AcceptPacket();
+    for (size_t i = 0; i < accept.size() && !done; ++i) {
+      s.Send(accept.substr(i, 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  TOracleSession session;
+  TOracleLogon logon;
+  logon.Target = "127.0.0.1:" + std::to_string(server.Port()) + "/SVC";
+  logon.User = "scott";
+  logon.Password = kPassword;
+  logon.Net.ConnectTimeoutMs = 1000;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    session.Connect(logon);
+    FAIL() << "logged on";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.code(), 12170);
+    EXPECT_NE(std::string(e.what()).find("did not complete within 1 s"), std::string::npos) << e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  done = true;
+}
+
+// A stop ends a call whose answer does not come: the call is broken off with
+// a break marker; a server that confirms with a reset keeps the session, one
+// that stays silent loses it within seconds.
+TEST(OracleSession, AStopEndsTheWaitForAnAnswer) {
+  for (const bool answersTheBreak : {true, false}) {
+    SCOPED_TRACE(answersTheBreak ? "the server confirms the break" : "the server stays silent");
+    std::atomic<bool> done{false};
+    std::vector<int> markers;
+    TScriptedServer server([&](TScriptedServer& s) {
+      ServeLogon(s);
+      s.Request();  // a ping that is not answered
+      for (int i = 0; i < 2; ++i) {
+        const std::string marker = s.Packet(true);
+        if (marker.size() > 10) markers.push_back(uint8_t(marker[10]));
+      }
+      if (!answersTheBreak) {
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return;
+      }
+      std::string reset(11, '\0');
+      reset[3] = 11;
+      reset[4] = char(ptMarker);
+      reset[8] = 1;
+      reset[10] = char(kOracleMarkerReset);
+      s.Send(reset);
+      TOracleWriteBuffer w;
+      EndOfCall(w, 1013, 0, 0, "ORA-01013: user requested cancel of current operation");
+      Respond(s, w);
+      s.Request();  // the next ping
+      w.Clear();
+      Status(w);
+      Respond(s, w);
+      s.Request();  // logoff
+      Respond(s, w);
+    });
+    TOracleSession session;
+    TOracleLogon logon;
+    logon.Target = "127.0.0.1:" + std::to_string(server.Port()) + "/SVC";
+    logon.User = "scott";
+    logon.Password = kPassword;
+    logon.Net.ConnectTimeoutMs = 5000;
+    session.Connect(logon);
+    std::thread stopper([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      RequestStop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(session.Ping(), EStopped);
+    stopper.join();
+    ClearStopRequest();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(markers, (std::vector<int>{kOracleMarkerBreak, kOracleMarkerReset}));
+    EXPECT_EQ(session.IsConnected(), answersTheBreak);
+    if (answersTheBreak) EXPECT_NO_THROW(session.Ping());
+    done = true;
+    session.Close();
+    EXPECT_EQ(server.Failure(), "");
+  }
 }
 
 }  // namespace

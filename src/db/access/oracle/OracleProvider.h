@@ -11,9 +11,11 @@
 // UserName and Password log on.
 // Provider options read:
 //   "ConnectMode"        "cmSysDBA", "cmSysOper" or "cmNormal" (the default).
-//   "ConnectionTimeout"  seconds for the TCP connect and the logon (default 20).
-//   "CommandTimeout"     seconds to wait for each answer of the server; 0 (the
-//                        default) waits as long as it takes.
+//   "ConnectionTimeout"  seconds for the whole logon: TCP connect, listener,
+//                        negotiation and authentication together (default 20).
+//   "CommandTimeout"     seconds each call may take until its answer is in; 0
+//                        (the default) waits as long as it takes, or until
+//                        a Stop.
 //   "UseUnicode"         "True": character columns report ftWideString,
 //                        ftFixedWideChar and ftWideMemo.
 //   "Direct", "CharLength" accepted; this client always speaks to the server

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "app/Errors.h"
+#include "app/StopSignal.h"
 #include "app/StrUtil.h"
 
 namespace corvane {
@@ -318,23 +319,44 @@ void TOracleSession::ConnectAddress(const TOracleDescription& d, const TOracleAd
                                     const TOracleLogon& logon) {
   TOracleNetOptions net = logon.Net;
   if (d.Sdu > 0) net.Sdu = uint32_t(d.Sdu);
-  transport_.Connect(a, BuildOracleConnectData(d, a, useSid, logon.Identity), net);
-  sequence_ = 0;
-  fieldVersion_ = kFieldVersionMax;
-  callStatus_ = 0;
-  cursorsToClose_.clear();
-  connected_ = true;
+  // One deadline for the TCP connect, the CONNECT exchange, negotiation and
+  // authentication: a server that answers slowly, byte by byte, cannot hold
+  // the logon longer than the connect timeout.
+  logonDeadline_ = OracleDeadlineIn(logon.Net.ConnectTimeoutMs);
+  loggingOn_ = true;
+  callTimeoutMs_ = logon.Net.ReadTimeoutMs;
   try {
-    const int readTimeout = logon.Net.ReadTimeoutMs;
-    transport_.SetReadTimeout(logon.Net.ConnectTimeoutMs);
+    transport_.SetDeadline(logonDeadline_);
+    transport_.Connect(a, BuildOracleConnectData(d, a, useSid, logon.Identity), net);
+    transport_.SetReadTimeout(0);
+    sequence_ = 0;
+    fieldVersion_ = kFieldVersionMax;
+    callStatus_ = 0;
+    cursorsToClose_.clear();
+    connected_ = true;
     Negotiate();
     LogOn(logon);
-    transport_.SetReadTimeout(readTimeout);
+  } catch (const EOracleTimeout& e) {
+    connected_ = false;
+    loggingOn_ = false;
+    logonDeadline_ = kOracleNoDeadline;
+    transport_.Abort();
+    if (e.code() == 12170) throw;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g s", logon.Net.ConnectTimeoutMs / 1000.0);
+    throw EOracleTimeout("ORA-12170: TNS:Connect timeout occurred (the logon at " + a.Host + ":" +
+                             std::to_string(a.Port) + " did not complete within " + seconds + ")",
+                         12170);
   } catch (...) {
     connected_ = false;
+    loggingOn_ = false;
+    logonDeadline_ = kOracleNoDeadline;
     transport_.Abort();
     throw;
   }
+  loggingOn_ = false;
+  logonDeadline_ = kOracleNoDeadline;
+  transport_.SetDeadline(kOracleNoDeadline);
 }
 
 void TOracleSession::Negotiate() {
@@ -415,11 +437,16 @@ void TOracleSession::LogOn(const TOracleLogon& logon) {
 
 void TOracleSession::Close() {
   if (connected_ && transport_.IsOpen()) {
+    // A server that stopped answering does not hold the close for long.
+    constexpr int kLogoffMs = 10000;
+    const int saved = callTimeoutMs_;
+    callTimeoutMs_ = saved > 0 ? std::min(saved, kLogoffMs) : kLogoffMs;
     try {
       SimpleCall(kFnLogoff);
     } catch (const std::exception&) {
       // Closing anyway.
     }
+    callTimeoutMs_ = saved;
   }
   connected_ = false;
   cursorsToClose_.clear();
@@ -454,6 +481,7 @@ void TOracleSession::Run(TOracleCall& call) {
     cursorsToClose_.clear();
   }
   call.Write(*this, writer_);
+  transport_.SetDeadline(std::min(logonDeadline_, OracleDeadlineIn(callTimeoutMs_)));
   try {
     transport_.SendData(writer_.Data(), writer_.Size());
     reader_.Reset();
@@ -469,17 +497,24 @@ void TOracleSession::Run(TOracleCall& call) {
       ReadResponse(call);
     }
   } catch (const EOracleTimeout&) {
+    // A logon that ran out of time ends with its connection.
+    if (loggingOn_) throw;
     Resynchronize();
-    const int seconds = transport_.ReadTimeout() / 1000;
-    throw EOracleTimeout("ORA-03136: the Oracle server did not answer within " + std::to_string(seconds) +
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", callTimeoutMs_ / 1000.0);
+    throw EOracleTimeout(std::string("ORA-03136: the Oracle server did not answer within ") + seconds +
                              " s; the call was cancelled" + (IsConnected() ? "" : " and the connection closed"),
                          3136);
+  } catch (const EStopped&) {
+    if (loggingOn_) throw;
+    CancelAfterStop();
+    throw;
   } catch (const TOracleMarkerSeen&) {
     Resynchronize();
     throw EDatabaseError("Oracle protocol error: the server broke off the call twice");
   } catch (const EDatabaseError& e) {
     // A failure while reading leaves the rest of the response unread.
-    if (IsConnected() && e.code() == 0) Resynchronize();
+    if (IsConnected() && e.code() == 0 && !loggingOn_) Resynchronize();
     if (!transport_.IsOpen()) connected_ = false;
     throw;
   }
@@ -596,7 +631,7 @@ void TOracleSession::ReadErrorInfo(TOracleErrorInfo* info, uint32_t* callStatus)
     r.SkipUB4();  // SQL type
     r.SkipUB4();  // server checksum
   }
-  if (info->Number != 0) info->Message = TrimRight(r.View(r.Bytes()));
+  if (info->Number != 0) info->Message = OracleServerText(TrimRight(r.View(r.Bytes())));
 }
 
 void TOracleSession::ReadServerPiggyback() {
@@ -670,22 +705,41 @@ void TOracleSession::ReadServerPiggyback() {
 }
 
 void TOracleSession::Resynchronize() {
-  const int saved = transport_.ReadTimeout();
   try {
     // The server may still be busy with the call; give it a while to answer.
-    transport_.SetReadTimeout(std::max(saved, 10000));
+    transport_.SetDeadline(OracleDeadlineIn(std::max(callTimeoutMs_, 10000)));
     transport_.SendMarker(kOracleMarkerBreak);
     transport_.SendMarker(kOracleMarkerReset);
     transport_.AwaitReset();
     reader_.Reset();
     TDrainCall drain;
     ReadResponse(drain);
-    transport_.SetReadTimeout(saved);
   } catch (...) {
     connected_ = false;
     transport_.Abort();
-    transport_.SetReadTimeout(saved);
   }
+  transport_.SetDeadline(kOracleNoDeadline);
+}
+
+void TOracleSession::CancelAfterStop() {
+  constexpr int kCancelMs = 3000;
+  transport_.SetHeedStop(false);
+  try {
+    // The break marker asks the server to abandon the call (it answers
+    // with a reset and the error ORA-01013); the session stays usable.
+    transport_.SetDeadline(OracleDeadlineIn(kCancelMs));
+    transport_.SendMarker(kOracleMarkerBreak);
+    transport_.SendMarker(kOracleMarkerReset);
+    transport_.AwaitReset();
+    reader_.Reset();
+    TDrainCall drain;
+    ReadResponse(drain);
+  } catch (...) {
+    connected_ = false;
+    transport_.Abort();
+  }
+  transport_.SetHeedStop(true);
+  transport_.SetDeadline(kOracleNoDeadline);
 }
 
 }  // namespace corvane

@@ -123,8 +123,9 @@ class TOracleSession {
   bool NationalIsUtf16() const { return ncharsetId_ == 2000; }
   TOracleTransport& Transport() { return transport_; }
   TOracleReadBuffer& Reader() { return reader_; }
-  // Limit for each wait on the server (0: none).
-  void SetReadTimeout(int ms) { transport_.SetReadTimeout(ms); }
+  // Limit for each call, from its request to the end of its answer (0:
+  // none). A call that runs out is cancelled and raises EOracleTimeout.
+  void SetReadTimeout(int ms) { callTimeoutMs_ = ms; }
 
  private:
   void ConnectAddress(const TOracleDescription& d, const TOracleAddress& a, bool useSid, const TOracleLogon& logon);
@@ -136,12 +137,21 @@ class TOracleSession {
   // Brings client and server back in step after a failure inside a call;
   // closes the connection when that does not work.
   void Resynchronize();
+  // After a stop ended the wait for an answer: the call is broken off and
+  // the server's reset awaited for a few seconds, whatever further stops
+  // say; the connection is closed when the server does not answer.
+  void CancelAfterStop();
   void SimpleCall(uint8_t functionCode);
 
   TOracleTransport transport_;
   TOracleReadBuffer reader_;
   TOracleWriteBuffer writer_;
   bool connected_ = false;
+  // Between the TCP connect and the end of authentication; the deadline
+  // every wait of the logon keeps.
+  bool loggingOn_ = false;
+  TOracleDeadline logonDeadline_ = kOracleNoDeadline;
+  int callTimeoutMs_ = 0;
   uint8_t sequence_ = 0;
   uint8_t fieldVersion_ = 0;
   uint16_t charsetId_ = 0;

@@ -1,6 +1,8 @@
-// POSIX sockets with poll()-based time limits.
+// POSIX sockets. Every wait is a poll() on the socket and on the stop
+// request's descriptor, bounded by a deadline.
 #include "db/access/oracle/OracleSocket.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -9,13 +11,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include "app/Platform.h"
+#include "app/StopSignal.h"
+
 namespace corvane {
 namespace {
+
+// Keepalive: the first probe after a minute of silence, then every 10 s;
+// six unanswered probes end the connection.
+constexpr int kKeepIdleSeconds = 60;
+constexpr int kKeepIntervalSeconds = 10;
+constexpr int kKeepProbes = 6;
+// How often a wait gives the idle pump a turn while a run may be stopped.
+constexpr int kPumpEveryMs = 200;
 
 std::string Where(const std::string& host, int port) { return host + ":" + std::to_string(port); }
 
@@ -25,12 +38,65 @@ std::string Seconds(int ms) {
   return buf;
 }
 
+[[noreturn]] void ThrowStopped() {
+  // The unattended run's pump turns a signal into the conversion's Stop
+  // here, before the wait gives up.
+  if (WaitsPumpIdle()) IdlePump().ProcessMessages();
+  if (StopSignalled())
+    throw EStopped(std::string("Stopped by ") + StopSignalName(StopSignal()) + " while waiting for the Oracle server");
+  throw EStopped("Stopped while waiting for the Oracle server");
+}
+
+// Milliseconds to wait in one poll: up to the deadline, and short slices
+// while the idle pump wants turns. -1: no limit.
+int PollSlice(TOracleDeadline deadline, bool pump) {
+  int wait = -1;
+  if (deadline != kOracleNoDeadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TOracleClock::now()).count();
+    wait = left <= 0 ? 0 : int(std::min<long long>(left + 1, 1 << 30));
+  }
+  if (pump) wait = wait < 0 ? kPumpEveryMs : std::min(wait, kPumpEveryMs);
+  return wait;
+}
+
+bool SameAddress(const sockaddr* a, const sockaddr* b) {
+  if (a->sa_family != b->sa_family) return false;
+  if (a->sa_family == AF_INET)
+    return reinterpret_cast<const sockaddr_in*>(a)->sin_addr.s_addr ==
+           reinterpret_cast<const sockaddr_in*>(b)->sin_addr.s_addr;
+  if (a->sa_family == AF_INET6)
+    return std::memcmp(&reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr,
+                       &reinterpret_cast<const sockaddr_in6*>(b)->sin6_addr, sizeof(in6_addr)) == 0;
+  return false;
+}
+
+// Waits for `events` on fd, the stop request and the deadline. False when
+// the deadline passed; throws EStopped on a stop.
+bool Wait(int fd, short events, TOracleDeadline deadline, bool heedStop) {
+  const int wake = heedStop ? StopWakeDescriptor() : -1;
+  for (;;) {
+    if (heedStop && StopRequested()) ThrowStopped();
+    const bool pump = heedStop && WaitsPumpIdle();
+    if (deadline != kOracleNoDeadline && TOracleClock::now() >= deadline) return false;
+    pollfd p[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
+    const int r = ::poll(p, wake >= 0 ? 2 : 1, PollSlice(deadline, pump));
+    if (r < 0 && errno != EINTR) return true;  // the call that follows reports it
+    if (r > 0 && p[0].revents != 0) return true;
+    if (pump) IdlePump().ProcessMessages();
+  }
+}
+
 }  // namespace
+
+TOracleDeadline OracleDeadlineIn(int ms) {
+  return ms > 0 ? TOracleClock::now() + std::chrono::milliseconds(ms) : kOracleNoDeadline;
+}
 
 TOracleSocket& TOracleSocket::operator=(TOracleSocket&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    heedStop_ = other.heedStop_;
     other.fd_ = -1;
   }
   return *this;
@@ -43,7 +109,11 @@ void TOracleSocket::Close() {
   }
 }
 
-void TOracleSocket::Connect(const std::string& host, int port, int timeoutMs) {
+bool TOracleSocket::WaitReady(short events, TOracleDeadline deadline) const {
+  return Wait(fd_, events, deadline, heedStop_);
+}
+
+void TOracleSocket::Connect(const std::string& host, int port, TOracleDeadline deadline, int timeoutMs) {
   Close();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -55,51 +125,56 @@ void TOracleSocket::Connect(const std::string& host, int port, int timeoutMs) {
   if (rc != 0)
     throw EDatabaseError("ORA-12545: Connect failed because target host or object does not exist (" +
                          Where(host, port) + ": " + gai_strerror(rc) + ")", 12545);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   std::string lastError = "no address";
   bool timedOut = false;
-  for (addrinfo* ai = list; ai; ai = ai->ai_next) {
-    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
-    if (fd < 0) {
-      lastError = std::strerror(errno);
-      continue;
-    }
-    const int flags = ::fcntl(fd, F_GETFL, 0);
-    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    int r = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
-    if (r != 0 && errno == EINPROGRESS) {
-      pollfd p{fd, POLLOUT, 0};
-      int wait = -1;
-      if (timeoutMs > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        wait = left > 0 ? int(left) : 0;
+  try {
+    for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+      const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+      if (fd < 0) {
+        lastError = std::strerror(errno);
+        continue;
       }
-      do {
-        r = ::poll(&p, 1, wait);
-      } while (r < 0 && errno == EINTR);
-      if (r == 0) {
-        timedOut = true;
-        lastError = "timed out";
+      const int flags = ::fcntl(fd, F_GETFL, 0);
+      ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+      int r = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
+      if (r != 0 && errno == EINPROGRESS) {
+        bool ready = false;
+        try {
+          ready = Wait(fd, POLLOUT, deadline, heedStop_);
+        } catch (...) {
+          ::close(fd);
+          throw;
+        }
+        if (!ready) {
+          timedOut = true;
+          lastError = "timed out";
+          ::close(fd);
+          continue;
+        }
+        int err = 0;
+        socklen_t len = sizeof err;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        r = err == 0 ? 0 : -1;
+        errno = err;
+      }
+      if (r != 0) {
+        lastError = std::strerror(errno);
         ::close(fd);
         continue;
       }
-      int err = 0;
-      socklen_t len = sizeof err;
-      ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-      r = err == 0 ? 0 : -1;
-      errno = err;
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      const int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+      ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepIdleSeconds, sizeof kKeepIdleSeconds);
+      ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepIntervalSeconds, sizeof kKeepIntervalSeconds);
+      ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepProbes, sizeof kKeepProbes);
+      fd_ = fd;
+      break;
     }
-    if (r != 0) {
-      lastError = std::strerror(errno);
-      ::close(fd);
-      continue;
-    }
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
-    fd_ = fd;
-    break;
+  } catch (...) {
+    ::freeaddrinfo(list);
+    throw;
   }
   ::freeaddrinfo(list);
   if (fd_ >= 0) return;
@@ -110,13 +185,34 @@ void TOracleSocket::Connect(const std::string& host, int port, int timeoutMs) {
                        12541);
 }
 
-void TOracleSocket::SendAll(const void* data, size_t n) {
+bool TOracleSocket::IsPeer(const std::string& host) const {
+  if (fd_ < 0) return false;
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0) return false;
+  bool same = false;
+  for (addrinfo* ai = list; ai && !same; ai = ai->ai_next)
+    same = SameAddress(ai->ai_addr, reinterpret_cast<const sockaddr*>(&peer));
+  ::freeaddrinfo(list);
+  return same;
+}
+
+void TOracleSocket::SendAll(const void* data, size_t n, TOracleDeadline deadline) {
   const char* p = static_cast<const char*>(data);
   while (n > 0) {
     if (fd_ < 0) throw EDatabaseError("ORA-03114: not connected to ORACLE", 3114);
-    const ssize_t sent = ::send(fd_, p, n, MSG_NOSIGNAL);
+    const ssize_t sent = ::send(fd_, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (!WaitReady(POLLOUT, deadline)) throw EOracleTimeout("ORA-03136: the Oracle server takes nothing in", 3136);
+        continue;
+      }
       const std::string why = std::strerror(errno);
       Close();
       throw EDatabaseError("ORA-03135: connection lost contact (" + why + ")", 3135);
@@ -126,20 +222,13 @@ void TOracleSocket::SendAll(const void* data, size_t n) {
   }
 }
 
-size_t TOracleSocket::Receive(void* data, size_t n, int timeoutMs) {
+size_t TOracleSocket::Receive(void* data, size_t n, TOracleDeadline deadline) {
   if (fd_ < 0) throw EDatabaseError("ORA-03114: not connected to ORACLE", 3114);
-  if (timeoutMs > 0) {
-    pollfd p{fd_, POLLIN, 0};
-    int r;
-    do {
-      r = ::poll(&p, 1, timeoutMs);
-    } while (r < 0 && errno == EINTR);
-    if (r == 0) throw EOracleTimeout("ORA-03136: inbound connection timed out", 3136);
-  }
   for (;;) {
-    const ssize_t got = ::recv(fd_, data, n, 0);
+    if (!WaitReady(POLLIN, deadline)) throw EOracleTimeout("ORA-03136: inbound connection timed out", 3136);
+    const ssize_t got = ::recv(fd_, data, n, MSG_DONTWAIT);
     if (got >= 0) return size_t(got);
-    if (errno == EINTR) continue;
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
     const std::string why = std::strerror(errno);
     Close();
     throw EDatabaseError("ORA-03135: connection lost contact (" + why + ")", 3135);

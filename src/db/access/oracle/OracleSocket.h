@@ -2,6 +2,7 @@
 // everything, receive with a time limit. Owns its descriptor.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,30 +17,52 @@ class EOracleTimeout : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
 };
 
+// A point in time by which a wait must end; kOracleNoDeadline: none.
+using TOracleClock = std::chrono::steady_clock;
+using TOracleDeadline = TOracleClock::time_point;
+inline constexpr TOracleDeadline kOracleNoDeadline = TOracleDeadline::max();
+// Now plus ms, or no deadline for ms <= 0.
+TOracleDeadline OracleDeadlineIn(int ms);
+
+// Every wait of the socket also ends when a stop is asked for (see
+// app/StopSignal.h), with EStopped, unless told to finish regardless (the
+// cancel that follows a stop).
 class TOracleSocket {
  public:
   TOracleSocket() = default;
   ~TOracleSocket() { Close(); }
   TOracleSocket(const TOracleSocket&) = delete;
   TOracleSocket& operator=(const TOracleSocket&) = delete;
-  TOracleSocket(TOracleSocket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  TOracleSocket(TOracleSocket&& other) noexcept : fd_(other.fd_), heedStop_(other.heedStop_) { other.fd_ = -1; }
   TOracleSocket& operator=(TOracleSocket&& other) noexcept;
 
-  // Tries every address the host name resolves to. timeoutMs <= 0 waits as
-  // long as the system does. Throws EDatabaseError (EOracleTimeout when the
-  // time ran out) naming host and port.
-  void Connect(const std::string& host, int port, int timeoutMs);
+  // Tries every address the host name resolves to until the deadline.
+  // Throws EDatabaseError (EOracleTimeout when the time ran out, saying
+  // timeoutMs) naming host and port. The connection keeps TCP keepalive on,
+  // so a peer that vanished is noticed within minutes.
+  void Connect(const std::string& host, int port, TOracleDeadline deadline, int timeoutMs);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
+  // Whether `host` names the peer this socket is connected to (the same
+  // name, or an address the name resolves to).
+  bool IsPeer(const std::string& host) const;
 
-  // Throws EDatabaseError when the connection is broken.
-  void SendAll(const void* data, size_t n);
+  // Waits end with EStopped when a stop is asked for (the default).
+  void SetHeedStop(bool heed) { heedStop_ = heed; }
+
+  // Throws EDatabaseError when the connection is broken, EOracleTimeout when
+  // the peer takes nothing in until the deadline.
+  void SendAll(const void* data, size_t n, TOracleDeadline deadline = kOracleNoDeadline);
   // Up to n bytes; 0 when the peer closed the connection. Throws
-  // EOracleTimeout when nothing arrived within timeoutMs (> 0).
-  size_t Receive(void* data, size_t n, int timeoutMs);
+  // EOracleTimeout when nothing arrived by the deadline.
+  size_t Receive(void* data, size_t n, TOracleDeadline deadline);
 
  private:
+  // False when the deadline passed first.
+  bool WaitReady(short events, TOracleDeadline deadline) const;
+
   int fd_ = -1;
+  bool heedStop_ = true;
 };
 
 }  // namespace corvane

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "app/StrUtil.h"
 
@@ -37,6 +39,17 @@ void Put32(uint8_t* p, uint32_t v) {
 std::string Text(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
 
 std::string Where(const TOracleAddress& a) { return a.Host + ":" + std::to_string(a.Port); }
+
+// The SSH tunnels open now, by local port.
+std::mutex& TunnelsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::map<int, TOracleTunnelRoute>& Tunnels() {
+  static std::map<int, TOracleTunnelRoute> tunnels;
+  return tunnels;
+}
 
 }  // namespace
 
@@ -94,7 +107,8 @@ std::string OracleRefuseMessage(int code, std::string_view text, const TOracleAd
     case 12528: what = "TNS:listener: all appropriate instances are blocking new connections"; break;
     default: what = "TNS:the listener refused the connection"; break;
   }
-  if (code == 0) return "The Oracle listener at " + Where(address) + " refused the connection (" + std::string(text) + ")";
+  if (code == 0)
+    return "The Oracle listener at " + Where(address) + " refused the connection (" + OracleServerText(text) + ")";
   char head[16];
   std::snprintf(head, sizeof head, "ORA-%05d: ", code);
   return head + what + " (listener at " + Where(address) + ")";
@@ -115,7 +129,7 @@ void TOracleTransport::SendPacket(uint8_t type, uint8_t flags, const uint8_t* bo
   h[4] = type;
   h[5] = flags;
   tx_.Append(body, n);
-  socket_.SendAll(tx_.Data(), tx_.Size());
+  socket_.SendAll(tx_.Data(), tx_.Size(), deadline_);
 }
 
 void TOracleTransport::SendConnect(const std::string& connectData, uint8_t packetFlags) {
@@ -155,6 +169,33 @@ std::string TOracleTransport::NextDataText() {
   return Text(p.Data + kHeader + 2, p.Size - kHeader - 2);
 }
 
+void RegisterOracleTunnel(int localPort, TOracleTunnelRoute route) {
+  std::lock_guard<std::mutex> hold(TunnelsLock());
+  Tunnels()[localPort] = std::move(route);
+}
+
+void UnregisterOracleTunnel(int localPort) {
+  std::lock_guard<std::mutex> hold(TunnelsLock());
+  Tunnels().erase(localPort);
+}
+
+TOracleAddress TOracleTransport::RedirectRoute(const TOracleAddress& from, const TOracleAddress& target) {
+  TOracleTunnelRoute tunnel;
+  if (SameText(from.Host, "127.0.0.1") || SameText(from.Host, "localhost") || from.Host == "::1") {
+    std::lock_guard<std::mutex> hold(TunnelsLock());
+    const auto it = Tunnels().find(from.Port);
+    if (it != Tunnels().end()) tunnel = it->second;
+  }
+  // Through a tunnel the target's host is the database side's name; it is
+  // reached through the tunnel, whatever it names.
+  if (tunnel) return tunnel(target);
+  if (SameText(target.Host, from.Host) || socket_.IsPeer(target.Host)) return target;
+  Abort();
+  throw EDatabaseError("The Oracle listener at " + Where(from) + " redirected the connection to " +
+                       OracleServerText(Where(target)) +
+                       ", another host; redirects are followed only to the same host");
+}
+
 void TOracleTransport::Connect(const TOracleAddress& start, const std::string& startData,
                                const TOracleNetOptions& options) {
   requestedSdu_ = std::clamp<uint32_t>(options.Sdu, 512, 2u << 20);
@@ -165,8 +206,16 @@ void TOracleTransport::Connect(const TOracleAddress& start, const std::string& s
   skipMarkers_ = false;
   rx_.Clear();
   rxPos_ = 0;
-  socket_.Connect(address.Host, address.Port, options.ConnectTimeoutMs);
-  readTimeoutMs_ = options.ConnectTimeoutMs;
+  // The exchange keeps the caller's deadline, within the connect timeout.
+  const TOracleDeadline outer = deadline_;
+  deadline_ = std::min(outer, OracleDeadlineIn(options.ConnectTimeoutMs));
+  readTimeoutMs_ = 0;
+  struct TRestore {
+    TOracleTransport& t;
+    TOracleDeadline outer;
+    ~TRestore() { t.deadline_ = outer; }
+  } restore{*this, outer};
+  socket_.Connect(address.Host, address.Port, deadline_, options.ConnectTimeoutMs);
   for (int round = 0;; ++round) {
     if (round >= 16) ThrowOracleProtocolError("the listener kept redirecting or asking to resend");
     SendConnect(connectData, packetFlags);
@@ -209,17 +258,18 @@ void TOracleTransport::Connect(const TOracleAddress& start, const std::string& s
       TOracleNvNode node;
       size_t used = 0;
       if (!ParseOracleNv(addressText, &node, &used))
-        ThrowOracleProtocolError("the listener redirected to an unreadable address: " + addressText);
+        ThrowOracleProtocolError("the listener redirected to an unreadable address: " + OracleServerText(addressText));
       const TOracleNvNode* a = SameText(node.Name, "ADDRESS") ? &node : node.Child("ADDRESS");
-      if (!a) ThrowOracleProtocolError("the listener redirected to an unreadable address: " + addressText);
+      if (!a)
+        ThrowOracleProtocolError("the listener redirected to an unreadable address: " + OracleServerText(addressText));
       TOracleAddress next;
       next.Host = a->Find("HOST");
       int port = 0;
       if (next.Host.empty() || !TryStrToInt(a->Find("PORT"), &port) || port <= 0 || port > 65535)
-        ThrowOracleProtocolError("the listener redirected to an unreadable address: " + addressText);
+        ThrowOracleProtocolError("the listener redirected to an unreadable address: " + OracleServerText(addressText));
       next.Port = port;
-      address = next;
-      socket_.Connect(address.Host, address.Port, options.ConnectTimeoutMs);
+      address = RedirectRoute(start, next);
+      socket_.Connect(address.Host, address.Port, deadline_, options.ConnectTimeoutMs);
       rx_.Clear();
       rxPos_ = 0;
       packetFlags = kRedirectedConnect;
@@ -243,7 +293,8 @@ TOracleTransport::TPacket TOracleTransport::ReadPacket() {
         rxPos_ = 0;
       }
       rx_.Reserve(std::max<size_t>(need, 65536));
-      const size_t got = socket_.Receive(rx_.Data() + rx_.Size(), rx_.Capacity() - rx_.Size(), readTimeoutMs_);
+      const TOracleDeadline deadline = std::min(deadline_, OracleDeadlineIn(readTimeoutMs_));
+      const size_t got = socket_.Receive(rx_.Data() + rx_.Size(), rx_.Capacity() - rx_.Size(), deadline);
       if (got == 0) {
         socket_.Close();
         throw EDatabaseError("ORA-03113: end-of-file on communication channel", 3113);
@@ -273,7 +324,7 @@ void TOracleTransport::SendData(const uint8_t* data, size_t n, uint16_t dataFlag
     h[4] = ptData;
     Put16(h + kHeader, n == chunk ? dataFlags : 0);
     tx_.Append(data, chunk);
-    socket_.SendAll(tx_.Data(), tx_.Size());
+    socket_.SendAll(tx_.Data(), tx_.Size(), deadline_);
     data += chunk;
     n -= chunk;
   } while (n > 0);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,10 +49,22 @@ struct TOracleMarkerSeen {
 };
 
 struct TOracleNetOptions {
-  int ConnectTimeoutMs = 20000;  // TCP connect and the CONNECT exchange
-  int ReadTimeoutMs = 0;         // each wait for response bytes; 0: no limit
+  // The session: TCP connect, the CONNECT exchange, negotiation and
+  // authentication together; the transport alone: connect and exchange.
+  int ConnectTimeoutMs = 20000;
+  // The session: each call; the transport alone: each wait for response
+  // bytes. 0: no limit.
+  int ReadTimeoutMs = 0;
   uint32_t Sdu = 65535;
 };
+
+// The way to a listener's redirect target from a connection through an SSH
+// tunnel: the local address that the tunnel forwards to `target` next.
+using TOracleTunnelRoute = std::function<TOracleAddress(const TOracleAddress& target)>;
+// Tunnels announce the local port they listen on (127.0.0.1) while open;
+// a redirect that arrives through one is followed through it.
+void RegisterOracleTunnel(int localPort, TOracleTunnelRoute route);
+void UnregisterOracleTunnel(int localPort);
 
 // What an ACCEPT packet says.
 struct TOracleAccept {
@@ -82,15 +95,24 @@ class TOracleTransport : public TOracleByteSource {
   TOracleTransport& operator=(const TOracleTransport&) = delete;
 
   // Opens the TCP connection and completes the CONNECT exchange, following
-  // RESEND and REDIRECT. Throws EOracleRefused when the listener refuses,
-  // EDatabaseError naming the problem for servers older than 12.1 and for
-  // servers that require native network encryption.
+  // RESEND and REDIRECT, all by the deadline (SetDeadline) and within the
+  // connect timeout. A redirect is followed to the host connected to, or
+  // through the SSH tunnel the connection came through; any other is
+  // refused. Throws EOracleRefused when the listener refuses, EDatabaseError
+  // naming the problem for refused redirects, for servers older than 12.1
+  // and for servers that require native network encryption.
   void Connect(const TOracleAddress& address, const std::string& connectData, const TOracleNetOptions& options);
   bool IsOpen() const { return socket_.IsOpen(); }
   const TOracleAccept& Accept() const { return accept_; }
   uint32_t Sdu() const { return sdu_; }
+  // Limit for each wait for response bytes (0: none), on top of the
+  // deadline that every wait keeps.
   void SetReadTimeout(int ms) { readTimeoutMs_ = ms; }
   int ReadTimeout() const { return readTimeoutMs_; }
+  void SetDeadline(TOracleDeadline deadline) { deadline_ = deadline; }
+  TOracleDeadline Deadline() const { return deadline_; }
+  // Whether waits end when a stop is asked for (the default).
+  void SetHeedStop(bool heed) { socket_.SetHeedStop(heed); }
 
   // Sends one request as DATA packets of at most SDU bytes each.
   void SendData(const uint8_t* data, size_t n, uint16_t dataFlags = 0);
@@ -118,6 +140,9 @@ class TOracleTransport : public TOracleByteSource {
   void SendConnect(const std::string& connectData, uint8_t packetFlags);
   // The body of a REFUSE/REDIRECT that did not fit in its own packet.
   std::string NextDataText();
+  // Where to connect for a redirect to `target` that arrived on the
+  // connection to `from` (the first address of this connect).
+  TOracleAddress RedirectRoute(const TOracleAddress& from, const TOracleAddress& target);
 
   TOracleSocket socket_;
   TOracleAccept accept_;
@@ -126,6 +151,7 @@ class TOracleTransport : public TOracleByteSource {
   bool largeLength_ = false;
   bool skipMarkers_ = false;
   int readTimeoutMs_ = 0;
+  TOracleDeadline deadline_ = kOracleNoDeadline;
   TOracleBytes rx_;
   size_t rxPos_ = 0;
   TOracleBytes tx_;

@@ -259,6 +259,71 @@ TEST(OracleTransport, ReadTimeoutEndsTheWait) {
   t.Abort();
 }
 
+// A listener's redirect is followed to the host connected to (by address or
+// by a name of it) and, on a connection that came through an SSH tunnel,
+// through the tunnel whatever host it names; a redirect to another host is
+// refused, naming the target.
+TEST(OracleTransport, RedirectsStayOnTheHostOrInTheTunnel) {
+  struct TCase {
+    const char* Name;
+    const char* Host;
+    bool Tunnel;
+    const char* Error;  // "" for success
+  } cases[] = {
+      {"the same address", "127.0.0.1", false, ""},
+      {"the same host by name", "localhost", false, ""},
+      {"another host", "db.example.invalid", false,
+       "redirected the connection to db.example.invalid:1599, another host; redirects are followed only to the "
+       "same host"},
+      {"another host, through a tunnel", "db.example.invalid", true, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool redirectedConnect = false;
+    TPeer second([&](TPeer& p) {
+      const std::string connect = p.Packet();
+      redirectedConnect = connect.size() > 5 && (uint8_t(connect[5]) & 0x04) != 0;
+      p.Send(ModernAccept(8192));
+    });
+    const int port = c.Tunnel || std::string(c.Error) != "" ? 1599 : second.Port();
+    TPeer first([&](TPeer& p) {
+      p.Packet();
+      const std::string text = "(ADDRESS=(PROTOCOL=tcp)(HOST=" + std::string(c.Host) + ")(PORT=" +
+                               std::to_string(port) + "))" + std::string(1, '\0') +
+                               "(DESCRIPTION=(CONNECT_DATA=(SERVICE_NAME=X)))";
+      std::string packet(10, '\0');
+      const size_t n = packet.size() + text.size();
+      packet[0] = char(n >> 8);
+      packet[1] = char(n);
+      packet[4] = char(ptRedirect);
+      packet[8] = char(text.size() >> 8);
+      packet[9] = char(text.size());
+      p.Send(packet + text);
+    });
+    std::vector<std::string> routed;
+    if (c.Tunnel) {
+      RegisterOracleTunnel(first.Port(), [&](const TOracleAddress& target) {
+        routed.push_back(target.Host + ":" + std::to_string(target.Port));
+        return TOracleAddress{"127.0.0.1", second.Port()};
+      });
+    }
+    TOracleTransport t;
+    const std::string error =
+        ErrorOf([&] { t.Connect({"127.0.0.1", first.Port()}, "(DESCRIPTION=(CONNECT_DATA=(SERVICE_NAME=X)))", Options()); });
+    if (c.Tunnel) UnregisterOracleTunnel(first.Port());
+    if (*c.Error == 0) {
+      EXPECT_EQ(error, "(no error)");
+      EXPECT_TRUE(redirectedConnect);
+      t.Abort();
+    } else {
+      EXPECT_NE(error.find(c.Error), std::string::npos) << error;
+      EXPECT_FALSE(t.IsOpen());
+      EXPECT_FALSE(redirectedConnect);
+    }
+    EXPECT_EQ(routed, c.Tunnel ? std::vector<std::string>{"db.example.invalid:1599"} : std::vector<std::string>{});
+  }
+}
+
 TEST(OracleTransport, NoListenerNamesTheAddress) {
   // Take a free port and leave it closed.
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "app/Errors.h"
 #include "app/RttiUtil.h"
@@ -13,6 +14,7 @@
 #include "dataflow/TableStruct.h"
 #include "dataflow/TxtWriter.h"
 #include "schema/SqliteDBHelper.h"
+#include "testing/CorvaneProcess.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -179,6 +181,53 @@ TEST_F(SqlWriterTest, UpdateWithoutAKeyLeavesTheOldScript) {
   EXPECT_THROW(writer_.BeforeWork(), EConfigError);
   EXPECT_EQ(ReadFileBytes(dir_.File("out.sql")), "old");
   EXPECT_FALSE(std::filesystem::exists(dir_.File("out.sql.bak")));
+}
+
+// An upsert script for a table whose key the writer cannot look up: the
+// keyed UPDATE, then an INSERT that runs only when the UPDATE changed no
+// row. Run against a table whose key is not unique, it updates every
+// matching row, matches a NULL key to NULL, adds the new one once and leaves
+// the columns it does not name alone.
+TEST(SqlWriter, UpsertScriptUpdatesThenInsertsWhenNothingChanged) {
+  TRttiUtil::RegisterClass<TSqliteDBHelper>(QualifiedClassName("SqliteDBHelper"));
+  RegisterSqliteConvertClasses();
+  TempDir dir;
+  TTableStruct structure;
+  structure.SetDBType("Sqlite");
+  structure.TableName = "T";
+  structure.LoadType = "Upsert";
+  structure.UpdateKey = "k";
+  for (const char* name : {"K", "V"}) {
+    structure.SelectedFields.Add(name);
+    structure.FieldDataTypes.Set(name, ftString);
+  }
+  TSqlWriter writer;
+  writer.SetTableStruct(&structure);
+  writer.SetFileName(dir.File("up.sql"));
+  writer.SetEncoding("UTF-8");
+  writer.BeforeWork();
+  for (const auto& row : std::vector<std::pair<std::optional<std::string>, std::string>>{
+           {"a", "new a"}, {std::nullopt, "new n"}, {"c", "new c"}}) {
+    writer.BeginRow();
+    if (row.first) writer.SetValue(0, *row.first);
+    else writer.SetNull(0);
+    writer.SetValue(1, row.second);
+    writer.Write();
+  }
+  writer.AfterWork();
+  const std::string script = ReadFileBytes(dir.File("up.sql"));
+  EXPECT_EQ(script.substr(0, script.find("update", 1)),
+            "update [T] set [V]='new a'\r\nwhere [K] IS 'a' ;\r\n"
+            "insert into [T] ([K],[V]) \r\n  select 'a','new a' where changes() = 0;\r\n");
+
+  const std::string db = dir.File("t.db");
+  ASSERT_EQ(testing::SqliteExec(db, "create table T (K text, V text, NOTE text);"
+                                    "insert into T values ('a','old a','keep a'), ('a','old a2','keep a2'),"
+                                    " (NULL,'old n','keep n')"),
+            "");
+  ASSERT_EQ(testing::SqliteExec(db, script), "");
+  EXPECT_EQ(testing::SqliteQuery(db, "select K, V, NOTE from T order by rowid"),
+            (std::vector<std::string>{"a|new a|keep a", "a|new a|keep a2", "<null>|new n|keep n", "c|new c|<null>"}));
 }
 
 }  // namespace

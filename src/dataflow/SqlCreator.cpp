@@ -8,6 +8,7 @@
 #include "dataflow/DateFormatParser.h"
 #include "dataflow/TableStruct.h"
 #include "db/access/Param.h"
+#include "schema/DBDictionary.h"
 #include "schema/DBHelper.h"
 
 namespace corvane {
@@ -222,27 +223,62 @@ void TSqlCreator::CheckUpdateKey() const {
 
 std::string TSqlCreator::BuildUpdateSql() const {
   CheckUpdateKey();
-  const std::string key = UpperCase(struct_->UpdateKey);
-  std::string sql = "update " + QualifiedTableName() + " set ";
-  std::string where;
-  for (const TColumn& c : columns_) {
-    if (UpperCase(c.name) != key) {
-      sql += Helper().QuoteName(c.name) + "=" + c.placeholder + ",";
-    } else {
-      where = "where " + Helper().QuoteName(c.name) + "=" + c.placeholder + " ";
-    }
+  const int key = KeyColumn();
+  std::string sets;
+  for (int i = 0; i < ColumnCount(); ++i) {
+    if (i == key) continue;
+    sets += (sets.empty() ? "" : ",") + Helper().QuoteName(columns_[i].name) + "=" + columns_[i].placeholder;
   }
-  if (!sql.empty() && sql.back() == ',') sql.pop_back();
-  return sql + "\r\n" + where;
+  const std::string keyName = Helper().QuoteName(columns_[key].name);
+  if (sets.empty()) sets = keyName + "=" + columns_[key].placeholder;
+  return "update " + QualifiedTableName() + " set " + sets + "\r\n" + "where " +
+         Helper().KeyCondition(keyName, columns_[key].placeholder) + " ";
 }
+
+bool TSqlCreator::UpsertWithUpdate() const { return Helper().UpsertNeedsUniqueKey() && !key_unique_; }
 
 std::string TSqlCreator::BuildUpsertSql() const {
   CheckUpdateKey();
+  if (UpsertWithUpdate()) return BuildUpdateSql();
   std::vector<std::string> placeholders;
   placeholders.reserve(columns_.size());
   for (const TColumn& c : columns_) placeholders.push_back(c.placeholder);
   return Helper().GetUpsertSql(struct_->SchemaName, struct_->TableName, placeholders,
                                struct_->SelectedFields.Lines(), struct_->UpdateKey);
+}
+
+std::string TSqlCreator::BuildInsertWhenNothingChangedSql() const {
+  std::string names;
+  std::string values;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    names += (i ? "," : "") + Helper().QuoteName(columns_[i].name);
+    values += (i ? "," : "") + columns_[i].placeholder;
+  }
+  return "insert into " + QualifiedTableName() + " (" + names + ") " + "\r\n" + "  select " + values +
+         " where changes() = 0";
+}
+
+int TSqlCreator::KeyColumn() const {
+  if (!struct_) return -1;
+  return ColumnIndex(struct_->UpdateKey);
+}
+
+bool TSqlCreator::IsUniqueKey(TDBDictionary& dictionary, const std::string& schema, const std::string& table,
+                              const std::string& key) {
+  try {
+    TStringList fields = dictionary.GetUniqueIndexFields(schema, table);
+    if (fields.Count() == 1 && SameText(fields[0], key)) return true;
+    TTableInfo info;
+    dictionary.GetIndexes(schema, table, info);
+    for (size_t i = 0; i < info.IndexKinds.Count(); ++i) {
+      if (info.IndexKinds.ValueFromIndex(i) != "UNIQUE") continue;
+      if (SameText(info.IndexColumns.Value(info.IndexKinds.Name(i)), key)) return true;
+    }
+  } catch (const std::exception& e) {
+    // The keyed UPDATE and INSERT serve any key, unique or not.
+    TLog::Global().Warn("Cannot read the keys of table " + table + ": " + e.what());
+  }
+  return false;
 }
 
 bool TSqlCreator::IsNullIfValue(std::string_view name, std::string_view value) const {

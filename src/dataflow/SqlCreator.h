@@ -19,6 +19,7 @@
 
 namespace corvane {
 
+class TDBDictionary;
 class TDBHelper;
 class TFieldDataTypeMap;
 class TTableStruct;
@@ -48,13 +49,42 @@ class TSqlCreator {
   // BuildWriteSql, and before any per-column call.
   void Prepare();
   // Prepare, then the statement of the load type: "update" → UPDATE,
-  // "upsert" → the dialect's upsert, anything else → INSERT (letter case
+  // "upsert" → BuildUpsertSql, anything else → INSERT (letter case
   // ignored). An update or upsert whose key is not a destination column
   // raises EConfigError: such a statement would touch every row, or none.
   std::string BuildWriteSql();
   std::string BuildInsertSql() const;
+  // UPDATE of every column but the key, for the rows whose key holds the
+  // value by the dialect's KeyCondition (SQLite: IS, so a NULL key finds the
+  // rows whose key is NULL). With the key as the
+  // only column the key is set to itself, so the statement still tells
+  // whether a row matched.
   std::string BuildUpdateSql() const;
+  // The upsert of the dialect. A dialect whose upsert needs a unique key
+  // (UpsertWithUpdate false) gets the keyed UPDATE instead, and the writer
+  // inserts the row when that changed none.
   std::string BuildUpsertSql() const;
+  // Script output: the INSERT that follows the keyed UPDATE, as one
+  // statement that inserts only when the UPDATE before it changed no row.
+  std::string BuildInsertWhenNothingChangedSql() const;
+
+  // Whether the update key alone identifies a row of the destination (its
+  // primary key, or a unique index of its own); the writer finds it out
+  // before the statement is built. False until then.
+  void SetUpdateKeyUnique(bool unique) { key_unique_ = unique; }
+  bool UpdateKeyUnique() const { return key_unique_; }
+  // Whether upserts go through the keyed UPDATE and an INSERT when it
+  // changed no row: for a dialect whose upsert statement needs a unique key
+  // that the key is not.
+  bool UpsertWithUpdate() const;
+  // Index of the update key among the destination columns; -1 when it is
+  // none (valid after Prepare).
+  int KeyColumn() const;
+  // Whether column `key` of schema.table is its primary key or has a unique
+  // index of its own, as the dictionary tells. A table the dictionary cannot
+  // read counts as having no such key (logged).
+  static bool IsUniqueKey(TDBDictionary& dictionary, const std::string& schema, const std::string& table,
+                          const std::string& key);
   std::string TruncateSql() const { return "truncate table " + QualifiedTableName(); }
   std::string DeleteAllSql() const { return "delete from " + QualifiedTableName(); }
   std::string QualifiedTableName() const;
@@ -142,6 +172,7 @@ class TSqlCreator {
 
   TTableStruct* struct_ = nullptr;
   std::unique_ptr<TDBHelper> helper_;
+  bool key_unique_ = false;
   std::vector<TColumn> columns_;
   TStringList date_columns_;
   TStringList numeric_columns_;

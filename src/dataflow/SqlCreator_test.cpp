@@ -69,23 +69,41 @@ TEST(ParamNames, FromColumnNames) {
 TEST_F(SqlCreatorTest, StatementsOfEachLoadType) {
   Columns({{"id", ftInteger}, {"name", ftString}, {"qty", ftFloat}});
   structure_.UpdateKey = "ID";
+  const std::string update = "update [T] set [name]=:p_name_0,[qty]=:p_qty_0\r\nwhere [id] IS :p_id_0 ";
   struct Case {
     const char* loadType;
-    const char* sql;
+    bool keyUnique;
+    std::string sql;
   } cases[] = {
-      {"Append", "insert into [T] ([id],[name],[qty]) \r\n  values (:p_id_0,:p_name_0,:p_qty_0) "},
-      {"Replace", "insert into [T] ([id],[name],[qty]) \r\n  values (:p_id_0,:p_name_0,:p_qty_0) "},
-      {"Update", "update [T] set [name]=:p_name_0,[qty]=:p_qty_0\r\nwhere [id]=:p_id_0 "},
-      {"UPSERT", "INSERT OR REPLACE INTO [T] ([id],[name],[qty])\r\nVALUES (:p_id_0,:p_name_0,:p_qty_0)"},
+      {"Append", false, "insert into [T] ([id],[name],[qty]) \r\n  values (:p_id_0,:p_name_0,:p_qty_0) "},
+      {"Replace", false, "insert into [T] ([id],[name],[qty]) \r\n  values (:p_id_0,:p_name_0,:p_qty_0) "},
+      {"Update", false, update},
+      {"Update", true, update},
+      {"UPSERT", true,
+       "INSERT INTO [T] ([id],[name],[qty])\r\nVALUES (:p_id_0,:p_name_0,:p_qty_0)\r\n"
+       "ON CONFLICT([id]) DO UPDATE SET [name]=excluded.[name],[qty]=excluded.[qty]"},
+      // A key that is not unique: the keyed update, and the writer inserts
+      // when it changed no row.
+      {"upsert", false, update},
   };
   for (const Case& c : cases) {
     structure_.LoadType = c.loadType;
-    EXPECT_EQ(creator_.BuildWriteSql(), c.sql) << c.loadType;
+    creator_.SetUpdateKeyUnique(c.keyUnique);
+    EXPECT_EQ(creator_.BuildWriteSql(), c.sql) << c.loadType << " " << c.keyUnique;
   }
+  EXPECT_EQ(creator_.BuildInsertWhenNothingChangedSql(),
+            "insert into [T] ([id],[name],[qty]) \r\n  select :p_id_0,:p_name_0,:p_qty_0 where changes() = 0");
   EXPECT_EQ(creator_.TruncateSql(), "truncate table [T]");
   EXPECT_EQ(creator_.DeleteAllSql(), "delete from [T]");
   structure_.SchemaName = "main";
   EXPECT_EQ(creator_.QualifiedTableName(), "[main].[T]");
+
+  // The key as the only column: the update sets it to itself, so that it
+  // still tells whether a row matched.
+  Columns({{"id", ftInteger}});
+  structure_.SchemaName = "";
+  structure_.LoadType = "Update";
+  EXPECT_EQ(creator_.BuildWriteSql(), "update [T] set [id]=:p_id_0\r\nwhere [id] IS :p_id_0 ");
 }
 
 TEST_F(SqlCreatorTest, UpdateAndUpsertNeedAKeyColumn) {

@@ -1,7 +1,9 @@
 // TSqlWriter: writes the rows of an item as an SQL script instead of into the
 // destination database: one statement per row with literal values in place
 // of the parameters, each ended by ";" and a line break; for "Replace" a
-// delete statement comes first. The statement is cut at its parameters once,
+// delete statement comes first. An upsert into a table whose key is not
+// unique is the keyed UPDATE and an INSERT that runs only when the UPDATE
+// changed no row, as the database writer does it. The statement is cut at its parameters once,
 // and each row is put together in one pass, so no value is ever read as a
 // parameter.
 #pragma once
@@ -39,14 +41,22 @@ class TSqlWriter : public TFlatFileWriter {
   void Write() override;
   void AfterWork() override { CloseFile(); }
 
-  // The write statement + ";" + CR LF.
+  // The write statement + ";" + CR LF (two statements for an upsert by a
+  // key that is not unique).
   const std::string& StatementTemplate() const { return template_; }
 
  private:
+  // Whether the upsert key is unique in the destination table, when the
+  // structure is bound to a connected destination; false otherwise, as the
+  // keyed UPDATE and INSERT serve any key.
+  bool DestinationKeyIsUnique() const;
+
   std::unique_ptr<TSqlCreator> sql_creator_;
   TTableStruct* struct_ = nullptr;
   std::string template_;
   TSqlCreator::TLiteralTemplate parts_;
+  TSqlCreator::TLiteralTemplate null_key_parts_;  // upsert rows whose unique key is NULL
+  int key_column_ = -1;                           // >= 0 when null_key_parts_ applies
   std::vector<std::string> literals_;  // per column, for the current row
   std::string statement_;
 };

@@ -16,10 +16,12 @@
 #include "app/Errors.h"
 #include "app/Log.h"
 #include "app/RttiUtil.h"
+#include "app/StrUtil.h"
 #include "dataflow/ConvertClassInit.h"
 #include "dataflow/TableStruct.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
+#include "schema/DBClassInit.h"
 #include "schema/SqliteDBHelper.h"
 #include "testing/TempDir.h"
 
@@ -49,7 +51,7 @@ int InstallCommitHook(sqlite3* db, const char**, const struct sqlite3_api_routin
 class SqliteWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TRttiUtil::RegisterClass<TSqliteDBHelper>(QualifiedClassName("SqliteDBHelper"));
+    RegisterSqliteDBClasses();
     RegisterSqliteConvertClasses();
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(InstallCommitHook));
     g_watch = &watch_;
@@ -123,6 +125,28 @@ class SqliteWriterTest : public ::testing::Test {
     std::vector<std::string> out;
     for (q.Open(); !q.Eof(); q.Next()) out.push_back(q.AsString(0) + ":" + q.AsString(1));
     return out;
+  }
+
+  // quote(k)|quote(NAME)|quote(NOTE) of every row of T, in rowid order.
+  std::vector<std::string> TableState() {
+    TConnection reader("SQLite");
+    reader.SetDatabase(dir_.File("dest.db"));
+    reader.Connect();
+    TQuery q(reader);
+    q.SetSql("select quote(k) || '|' || quote(NAME) || '|' || quote(NOTE) from T order by rowid");
+    std::vector<std::string> out;
+    for (q.Open(); !q.Eof(); q.Next()) out.push_back(q.AsString(0));
+    return out;
+  }
+
+  int64_t Count(const std::string& table) {
+    TConnection reader("SQLite");
+    reader.SetDatabase(dir_.File("dest.db"));
+    reader.Connect();
+    TQuery q(reader);
+    q.SetSql("select count(*) from " + table);
+    q.Open();
+    return q.AsInt64(0);
   }
 
   int64_t CountRows() {
@@ -347,6 +371,98 @@ TEST_F(SqliteWriterTest, LoadTypesAndTheirStatements) {
       EXPECT_EQ(names, c.names) << c.loadType;
     }
   }
+}
+
+// Update and Upsert by the key k over table T (k, NAME, NOTE), where the
+// session writes k and NAME only. NOTE is not written, so it keeps what it
+// had; a delete trigger records any row taken out on the way.
+TEST_F(SqliteWriterTest, UpdateAndUpsertKeepWhatTheyDoNotWrite) {
+  using Rows = std::vector<std::vector<std::optional<std::string>>>;
+  using State = std::vector<std::string>;  // quote(k)|quote(NAME)|quote(NOTE), in rowid order
+  const std::string textRows = "('a','old a','keep a'), ('b','old b','keep b'), (NULL,'old n','keep n')";
+  const Rows textWrites = {{"a", "new a"}, {"c", "new c"}, {std::nullopt, "new n"}};
+  const State textUpdated = {"'a'|'new a'|'keep a'", "'b'|'old b'|'keep b'", "NULL|'new n'|'keep n'"};
+  State textUpserted = textUpdated;
+  textUpserted.push_back("'c'|'new c'|NULL");
+  struct Case {
+    const char* name;
+    std::string table;  // the columns of T and what follows the create statement
+    std::string rows;   // the rows T starts with
+    Rows writes;
+    State updated;  // after Update
+    int64_t unmatched;
+    State upserted;   // after Upsert
+    bool onConflict;  // the upsert is one INSERT ... ON CONFLICT, not UPDATE then INSERT
+  } cases[] = {
+      {"text primary key", "k text primary key, NAME text, NOTE text)", textRows, textWrites, textUpdated, 1,
+       textUpserted, true},
+      {"unique index", "k text, NAME text, NOTE text); create unique index T_k on T (k)", textRows, textWrites,
+       textUpdated, 1, textUpserted, true},
+      {"unique constraint", "k text unique, NAME text, NOTE text)", textRows, textWrites, textUpdated, 1,
+       textUpserted, true},
+      {"unique index that covers only some rows",
+       "k text, NAME text, NOTE text); create unique index T_k on T (k) where k is not null", textRows, textWrites,
+       textUpdated, 1, textUpserted, false},
+      {"integer primary key: a NULL key matches no row and gets the next number",
+       "k integer primary key, NAME text, NOTE text)", "(1,'old 1','keep 1'), (2,'old 2','keep 2')",
+       Rows{{"1", "new 1"}, {"3", "new 3"}, {std::nullopt, "new n"}},
+       State{"1|'new 1'|'keep 1'", "2|'old 2'|'keep 2'"}, 2,
+       State{"1|'new 1'|'keep 1'", "2|'old 2'|'keep 2'", "3|'new 3'|NULL", "4|'new n'|NULL"}, true},
+      {"not unique: every matching row changes, none is added twice",
+       "k text, NAME text, NOTE text); create index T_k on T (k)",
+       "('a','old a','keep a'), ('b','old b','keep b'), ('b','old b2','keep b2'), (NULL,'old n','keep n'), "
+       "(NULL,'old n2','keep n2')",
+       Rows{{"b", "new b"}, {"c", "new c"}, {std::nullopt, "new n"}, {"a", "new a"}},
+       State{"'a'|'new a'|'keep a'", "'b'|'new b'|'keep b'", "'b'|'new b'|'keep b2'", "NULL|'new n'|'keep n'",
+             "NULL|'new n'|'keep n2'"},
+       1,
+       State{"'a'|'new a'|'keep a'", "'b'|'new b'|'keep b'", "'b'|'new b'|'keep b2'", "NULL|'new n'|'keep n'",
+             "NULL|'new n'|'keep n2'", "'c'|'new c'|NULL"},
+       false},
+      {"part of a primary key of two columns is not unique on its own",
+       "k text, NAME text, NOTE text, primary key (k, NOTE))", "('a','old a','keep a'), ('a','old a2','keep a2')",
+       Rows{{"a", "new a"}, {"c", "new c"}}, State{"'a'|'new a'|'keep a'", "'a'|'new a'|'keep a2'"}, 1,
+       State{"'a'|'new a'|'keep a'", "'a'|'new a'|'keep a2'", "'c'|'new c'|NULL"}, false},
+  };
+  for (const Case& c : cases) {
+    for (const char* loadType : {"Update", "Upsert"}) {
+      const bool update = std::string(loadType) == "Update";
+      SCOPED_TRACE(std::string(c.name) + ", " + loadType);
+      connection_->ExecSql("drop table if exists T");
+      connection_->ExecSql("drop table if exists DELETED");
+      connection_->ExecSql("create table DELETED (k)");
+      for (const std::string& sql : Split("create table T (" + c.table, ';')) connection_->ExecSql(sql);
+      connection_->ExecSql(
+          "create trigger T_deleted after delete on T begin insert into DELETED values (old.k); end");
+      connection_->ExecSql("insert into T values " + c.rows);
+      structure_.Clear();
+      structure_.TableName = "T";
+      structure_.LoadType = loadType;
+      structure_.UpdateKey = "K";
+      structure_.SelectedFields = TStringList{"k", "NAME"};
+      structure_.FieldDataTypes.Set("k", c.table.find("integer") != std::string::npos ? ftLargeint : ftString);
+      structure_.FieldDataTypes.Set("NAME", ftString);
+      std::unique_ptr<TSqliteWriter> writer = NewWriter();
+      writer->BeforeWork();
+      if (!update) EXPECT_EQ(writer->Query().Sql().find("ON CONFLICT") != std::string::npos, c.onConflict);
+      std::vector<std::string> errors = WriteRows(*writer, c.writes);
+      writer->AfterWork();
+      EXPECT_EQ(errors, std::vector<std::string>(c.writes.size()));
+      const int64_t unmatched = update ? c.unmatched : 0;
+      EXPECT_EQ(writer->UnmatchedRowCount(), unmatched);
+      EXPECT_EQ(writer->CommittedRowCount(), static_cast<int64_t>(c.writes.size()) - unmatched);
+      EXPECT_EQ(TableState(), update ? c.updated : c.upserted);
+      EXPECT_EQ(Count("DELETED"), 0) << "no row was deleted";
+    }
+  }
+}
+
+TEST_F(SqliteWriterTest, UnmatchedRowsMessage) {
+  Table({{"ID", "integer", ftLargeint}, {"NAME", "text", ftString}}, "Update");
+  structure_.UpdateKey = "ID";
+  std::unique_ptr<TSqliteWriter> writer = NewWriter();
+  EXPECT_EQ(writer->UnmatchedRowsMessage(1), "1 row matched no row for the update key ID and was not written.");
+  EXPECT_EQ(writer->UnmatchedRowsMessage(3), "3 rows matched no row for the update key ID and were not written.");
 }
 
 TEST_F(SqliteWriterTest, UpdateOrUpsertWithoutAKeyWritesNothing) {

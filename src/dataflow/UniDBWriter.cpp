@@ -7,7 +7,9 @@
 #include "dataflow/TableStruct.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
+#include "schema/DBDictionary.h"
 #include "schema/DBHelper.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 
@@ -41,11 +43,22 @@ void TUniDBWriter::BeforeWork() {
     executor_->Abort();
     executor_.reset();
   }
+  unmatched_rows_ = 0;
+  FindKeyUniqueness();
   std::unique_ptr<TDBWriteExecutor> executor = NewExecutor();
   executor->SetSqlCreator(sql_creator_.get());
   executor->SetFieldNames(&FieldNames());
   executor->SetDataSet(query_.get());
-  executor->Prepare();
+  try {
+    executor->Prepare();
+  } catch (const EDatabaseError& e) {
+    if (!sql_creator_->UpdateKeyUnique()) throw;
+    // An index the database does not take as the key of an upsert (a
+    // partial one, say): the keyed UPDATE and INSERT do without.
+    TLog::Global().Debug("TUniDBWriter.BeforeWork: " + std::string(e.what()));
+    sql_creator_->SetUpdateKeyUnique(false);
+    executor->Prepare();
+  }
   if (LowerCase(Struct().LoadType) == "replace") {
     try {
       CheckWriteTarget();
@@ -56,6 +69,15 @@ void TUniDBWriter::BeforeWork() {
     }
   }
   executor_ = std::move(executor);
+}
+
+void TUniDBWriter::FindKeyUniqueness() {
+  sql_creator_->SetUpdateKeyUnique(false);
+  if (LowerCase(Struct().LoadType) != "upsert" || !sql_creator_->Helper().UpsertNeedsUniqueKey()) return;
+  if (!Connection()) throw EDatabaseError("The writer has no connection");
+  std::unique_ptr<TDBDictionary> dictionary = TDBObjectFactory::CreateDictionary(*Connection());
+  sql_creator_->SetUpdateKeyUnique(
+      TSqlCreator::IsUniqueKey(*dictionary, Struct().SchemaName, Struct().TableName, Struct().UpdateKey));
 }
 
 void TUniDBWriter::CheckWriteTarget() {
@@ -94,6 +116,7 @@ void TUniDBWriter::EmptyTable() {
 void TUniDBWriter::AfterWork() {
   if (!executor_) return;
   std::unique_ptr<TDBWriteExecutor> executor = std::move(executor_);
+  unmatched_rows_ = executor->UnmatchedRows();
   try {
     executor->Finish();
   } catch (...) {
@@ -102,6 +125,15 @@ void TUniDBWriter::AfterWork() {
     throw;
   }
   committed_rows_ = executor->CommittedRows();
+}
+
+int64_t TUniDBWriter::UnmatchedRowCount() const {
+  return executor_ ? executor_->UnmatchedRows() : unmatched_rows_;
+}
+
+std::string TUniDBWriter::UnmatchedRowsMessage(int64_t rows) const {
+  return std::to_string(rows) + (rows == 1 ? " row" : " rows") + " matched no row for the update key " +
+         Struct().UpdateKey + " and " + (rows == 1 ? "was" : "were") + " not written.";
 }
 
 int64_t TUniDBWriter::CommittedRowCount() const {

@@ -39,6 +39,12 @@ class TUniDBWriter : public TDBWriter {
   int64_t RowCounter() const { return row_counter_; }
   // Rows of the current (or last) run whose transaction has committed.
   int64_t CommittedRowCount() const;
+  // Rows of the current (or last) run that an update found no row for by
+  // the update key; they are not written.
+  int64_t UnmatchedRowCount() const;
+  // The log line for rows that matched no row: "N rows matched no row for
+  // the update key KEY and were not written."
+  std::string UnmatchedRowsMessage(int64_t rows) const;
   TDBWriteExecutor* Executor() const { return executor_.get(); }
   TQuery& Query() { return *query_; }
 
@@ -53,6 +59,9 @@ class TUniDBWriter : public TDBWriter {
   // Before a table is emptied, a query of the written columns does: an
   // error carrying the write statement when the table or a column is missing.
   void CheckWriteTarget();
+  // For an upsert whose statement needs a unique key: asks the dictionary
+  // whether the update key is one, and tells the statement builder.
+  void FindKeyUniqueness();
   // Truncate, or when that fails delete every row.
   void EmptyTable();
 
@@ -60,6 +69,7 @@ class TUniDBWriter : public TDBWriter {
   std::unique_ptr<TDBWriteExecutor> executor_;  // released before the query
   int64_t row_counter_ = 0;
   int64_t committed_rows_ = 0;  // of the last finished run
+  int64_t unmatched_rows_ = 0;  // of the last finished run
 };
 
 }  // namespace corvane

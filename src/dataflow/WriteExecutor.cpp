@@ -11,6 +11,7 @@
 #include "app/StrUtil.h"
 #include "dataflow/NumberFormatParser.h"
 #include "dataflow/SqlCreator.h"
+#include "dataflow/TableStruct.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
 #include "schema/DBHelper.h"
@@ -180,6 +181,15 @@ void TOneByOneExecutor::Prepare() {
 
   query_->SetSql(sql_creator_->BuildWriteSql());
   statement_text_ = LinesWithCrLf(query_->Sql());
+  const std::string load = LowerCase(sql_creator_->TableStruct()->LoadType);
+  key_column_ = sql_creator_->KeyColumn();
+  if (load == "update") mode_ = TMode::Update;
+  else if (load != "upsert") mode_ = TMode::Insert;
+  else if (sql_creator_->UpsertWithUpdate()) mode_ = TMode::UpsertByUpdate;
+  else if (helper_->UpsertNeedsUniqueKey()) mode_ = TMode::UpsertOnConflict;
+  else mode_ = TMode::Insert;  // the dialect's upsert serves any key
+  unmatched_rows_ = 0;
+  second_.reset();
   try {
     query_->Prepare();
     const int n = static_cast<int>(field_names_->Count());
@@ -190,13 +200,36 @@ void TOneByOneExecutor::Prepare() {
       if (params_[i] < 0) throw EDatabaseError("Parameter '" + sql_creator_->ParamName(i) + "' not found");
       types_[i] = sql_creator_->FieldType(i);
     }
-    if (use_transactions_) StartTransaction();
-  } catch (const ETransactionError&) {
-    throw;
   } catch (const std::exception& e) {
     Abort();
     throw EDatabaseError(statement_text_ + "\r\n" + e.what());
   }
+  if (mode_ == TMode::UpsertByUpdate) PrepareSecond(sql_creator_->BuildInsertSql());
+  if (mode_ == TMode::UpsertOnConflict) PrepareSecond(sql_creator_->BuildUpdateSql());
+  if (use_transactions_) StartTransaction();
+}
+
+void TOneByOneExecutor::PrepareSecond(const std::string& sql) {
+  second_ = std::make_unique<TQuery>(Connection());
+  second_->SetSql(sql);
+  second_text_ = LinesWithCrLf(second_->Sql());
+  try {
+    second_->Prepare();
+    const int n = static_cast<int>(params_.size());
+    second_params_.assign(n, -1);
+    for (int i = 0; i < n; ++i) {
+      second_params_[i] = second_->Params().IndexOf(sql_creator_->ParamName(i));
+      if (second_params_[i] < 0) throw EDatabaseError("Parameter '" + sql_creator_->ParamName(i) + "' not found");
+    }
+  } catch (const std::exception& e) {
+    second_.reset();
+    throw EDatabaseError(second_text_ + "\r\n" + e.what());
+  }
+}
+
+void TOneByOneExecutor::ExecuteSecond() {
+  for (size_t i = 0; i < params_.size(); ++i) second_->Param(second_params_[i]) = query_->Param(params_[i]);
+  second_->Execute();
 }
 
 void TOneByOneExecutor::StartTransaction() {
@@ -236,8 +269,36 @@ void TOneByOneExecutor::CommitRows() {
 void TOneByOneExecutor::Write(int64_t rowCounter) {
   if (!lost_.empty()) throw ETransactionError(lost_);
   last_row_ = rowCounter;
+  bool written = true;
+  const std::string* text = &statement_text_;
   try {
-    query_->Execute();
+    switch (mode_) {
+      case TMode::Insert:
+        query_->Execute();
+        break;
+      case TMode::Update:
+        query_->Execute();
+        written = query_->RowsAffected() > 0;
+        break;
+      case TMode::UpsertByUpdate:
+        query_->Execute();
+        if (query_->RowsAffected() == 0) {
+          text = &second_text_;
+          ExecuteSecond();
+        }
+        break;
+      case TMode::UpsertOnConflict:
+        // A unique key lets any number of NULLs by, so ON CONFLICT never
+        // sees one: a NULL key is matched by the keyed UPDATE, as in Update.
+        if (key_column_ >= 0 && query_->Param(params_[key_column_]).IsNull()) {
+          text = &second_text_;
+          ExecuteSecond();
+          if (second_->RowsAffected() > 0) break;
+          text = &statement_text_;
+        }
+        query_->Execute();
+        break;
+    }
   } catch (const std::exception& e) {
     if (rowCounter <= 20 && !date_trace_.empty()) {
       TLog::Global().Error("In TUniDBWriter.Write, All Date: " + date_trace_);
@@ -248,17 +309,15 @@ void TOneByOneExecutor::Write(int64_t rowCounter) {
     if (use_transactions_ && transaction_open_ && !Connection().CheckTransaction()) {
       transaction_open_ = false;
       RowsLost("The database rolled back the transaction, the last " + std::to_string(pending_rows_) +
-               " rows written are not stored:\r\n" + statement_text_ + "\r\n" + e.what());
+               " rows written are not stored:\r\n" + *text + "\r\n" + e.what());
     }
-    throw EDatabaseError(statement_text_ + "\r\n" + e.what());
+    throw EDatabaseError(*text + "\r\n" + e.what());
   }
   date_trace_.clear();
-  if (!use_transactions_) {
-    ++committed_rows_;
-    return;
-  }
-  ++pending_rows_;
-  if (commit_interval_ > 0 && (rowCounter + 1) % commit_interval_ == 0) {
+  if (!written) ++unmatched_rows_;
+  else if (use_transactions_) ++pending_rows_;
+  else ++committed_rows_;
+  if (use_transactions_ && commit_interval_ > 0 && (rowCounter + 1) % commit_interval_ == 0) {
     CommitRows();
     StartTransaction();
   }
@@ -268,6 +327,7 @@ void TOneByOneExecutor::Finish() {
   if (!lost_.empty()) throw ETransactionError(lost_);
   if (use_transactions_ && transaction_open_) CommitRows();
   if (query_->Prepared()) query_->Unprepare();
+  second_.reset();
   date_trace_.clear();
 }
 

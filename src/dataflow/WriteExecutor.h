@@ -48,6 +48,9 @@ class TDBWriteExecutor {
   int64_t CommittedRows() const { return committed_rows_; }
   // Rows executed in the transaction still open.
   int64_t UncommittedRows() const { return pending_rows_; }
+  // Rows of this run that an update found no row for: not written, and
+  // counted in neither of the two above.
+  int64_t UnmatchedRows() const { return unmatched_rows_; }
 
  protected:
   TQuery* query_ = nullptr;
@@ -55,9 +58,12 @@ class TDBWriteExecutor {
   TSqlCreator* sql_creator_ = nullptr;
   int64_t committed_rows_ = 0;
   int64_t pending_rows_ = 0;
+  int64_t unmatched_rows_ = 0;
 };
 
-// Executes one statement per row.
+// Executes one statement per row; an upsert by a key that is not unique, and
+// an upsert by a unique key whose value is NULL, take two: the keyed UPDATE,
+// and the INSERT when it changed no row.
 class TOneByOneExecutor : public TDBWriteExecutor {
  public:
   TOneByOneExecutor();
@@ -79,7 +85,19 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   int64_t LastRowWritten() const { return last_row_; }
 
  private:
+  // How a row is written.
+  enum class TMode {
+    Insert,            // the statement as it is
+    Update,            // the keyed UPDATE; a row it changed none of is unmatched
+    UpsertByUpdate,    // the keyed UPDATE, then second_ (INSERT) when it changed none
+    UpsertOnConflict,  // INSERT ... ON CONFLICT; a NULL key goes second_ (UPDATE) first
+  };
+
   TConnection& Connection() const;
+  // Prepares second_ with sql and maps the columns to its parameters.
+  void PrepareSecond(const std::string& sql);
+  // Executes second_ with the values bound to the statement.
+  void ExecuteSecond();
   // ECorvaneError for a column the statement does not have.
   void CheckColumn(int column) const;
   void Bind(int column, std::string_view value);
@@ -102,6 +120,11 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   bool plain_decimal_point_ = true;  // the number parser's decimal separator is "."
   bool transaction_open_ = false;
   std::string lost_;  // why the run's uncommitted rows are gone; "" while all is well
+  TMode mode_ = TMode::Insert;
+  int key_column_ = -1;
+  std::unique_ptr<TQuery> second_;
+  std::string second_text_;  // second_'s statement, each line ended by CR LF
+  std::vector<int> second_params_;
   std::vector<int> params_;  // query parameter index of each column
   std::vector<TFieldType> types_;
   int64_t last_row_ = -1;

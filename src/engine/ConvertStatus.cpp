@@ -14,6 +14,7 @@ TConvertStatus::TConvertStatus() : tick_(TickCountMs) {}
 void TConvertStatus::Start() {
   SuccessCount = 0;
   ErrorCount = 0;
+  UnmatchedCount = 0;
   Message.clear();
   LastError.clear();
   StartTime = Now();
@@ -28,7 +29,7 @@ void TConvertStatus::Finish() {
 double TConvertStatus::ElapsedMs() const { return Now() - StartTime; }
 
 void TConvertStatus::SettleTotal() {
-  if (SuccessCount != TotalRows && ErrorCount == 0) TotalRows = SuccessCount;
+  if (SuccessCount + UnmatchedCount != TotalRows && ErrorCount == 0) TotalRows = SuccessCount + UnmatchedCount;
 }
 
 }  // namespace corvane

@@ -20,6 +20,8 @@ class TConvertStatus {
   int64_t TotalRows = -1;  // -1: unknown
   int64_t SuccessCount = 0;
   int64_t ErrorCount = 0;
+  // Rows an update found no destination row for: neither written nor failed.
+  int64_t UnmatchedCount = 0;
   double StartTime = 0;  // milliseconds of the tick counter
   double EndTime = 0;
   std::string Message;
@@ -35,8 +37,8 @@ class TConvertStatus {
   void ReportMessage() { Fire(OnMessage); }
   void ReportProgress() { Fire(OnProgress); }
   double ElapsedMs() const;
-  // When the rows converted differ from the total and nothing failed, the
-  // total becomes the rows converted.
+  // When the rows converted (written or unmatched) differ from the total and
+  // nothing failed, the total becomes the rows converted.
   void SettleTotal();
 
   // The tick counter (milliseconds of a monotonic clock); replaceable.

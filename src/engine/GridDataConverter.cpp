@@ -39,6 +39,7 @@ void TGridDataConverter::Init() {
   if (item_ == nullptr) throw EConvertError("The converter has no conversion item.");
   reader_ = nullptr;
   writer_ = nullptr;
+  dbWriter_ = nullptr;
   writerStarted_ = false;
   writerRan_ = false;
   committedRows_ = 0;
@@ -48,6 +49,7 @@ void TGridDataConverter::Init() {
   reader_ = item_->DataReader();
   Debug("TGridDataConverter.Init DataWriter");
   writer_ = item_->DataWriter();
+  dbWriter_ = dynamic_cast<TUniDBWriter*>(writer_);
   Debug("TGridDataConverter.Init BadFileCreator");
   badFile_ = &item_->BadFileCreator();
   errorsToAllow_ = item_->ErrorsToAllow();
@@ -139,7 +141,9 @@ void TGridDataConverter::ConvertOneRecord() {
     }
   }
   try {
+    const int64_t unmatched = dbWriter_ ? dbWriter_->UnmatchedRowCount() : 0;
     writer_->Write();
+    if (dbWriter_ && dbWriter_->UnmatchedRowCount() > unmatched) ++status_.UnmatchedCount;
   } catch (const ETransactionError& e) {
     // Rows already written in the transaction were lost: the item fails.
     // The row at hand is no more at fault than the others the transaction
@@ -234,6 +238,13 @@ void TGridDataConverter::EndConvert() {
       writer_->AfterWork();
     }
     Debug("TGridDataConverter.EndConvert Done");
+    if (status_.UnmatchedCount > 0) {
+      if (dbWriter_) {
+        status_.Message = dbWriter_->UnmatchedRowsMessage(status_.UnmatchedCount);
+        SafeLog(llInfo, status_.Message);
+        status_.ReportMessage();
+      }
+    }
     if (badFile_->HasRows()) {
       EConvertError bad("Please see the Bad File: " + badFile_->FileName() + ".");
       RecordStepError(bad);

@@ -15,6 +15,7 @@ class TBadFileCreator;
 class TConvertItem;
 class TDataReader;
 class TDataWriter;
+class TUniDBWriter;
 
 class TGridDataConverter : public TIterativeConverter {
  public:
@@ -54,6 +55,7 @@ class TGridDataConverter : public TIterativeConverter {
   TConvertItem* item_ = nullptr;
   TDataReader* reader_ = nullptr;
   TDataWriter* writer_ = nullptr;
+  TUniDBWriter* dbWriter_ = nullptr;  // writer_ when it writes into a database
   TBadFileCreator* badFile_ = nullptr;
   int columnCount_ = 0;
   int writerFieldCount_ = 0;

@@ -70,7 +70,7 @@ bool TIterativeConverter::ShouldStop() {
 }
 
 void TIterativeConverter::AfterRecord() {
-  int64_t success = CurrentIndex() - status_.ErrorCount;
+  int64_t success = CurrentIndex() - status_.ErrorCount - status_.UnmatchedCount;
   status_.SuccessCount = success < 0 ? 0 : success;
   status_.ReportProgress();
   IdlePump().ProcessMessages();

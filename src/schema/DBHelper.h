@@ -32,6 +32,15 @@ class TDBHelper : public TObject {
                                    const std::vector<std::string>& values,
                                    const std::vector<std::string>& fieldNames,
                                    const std::string& keyField) const = 0;
+  // Whether GetUpsertSql works only for a key that identifies one row (the
+  // primary key or a unique index); writers then update by the key and
+  // insert when no row matched.
+  virtual bool UpsertNeedsUniqueKey() const { return false; }
+  // The condition that a key column (quoted) holds value, as an update
+  // matches rows by its key.
+  virtual std::string KeyCondition(const std::string& column, const std::string& value) const {
+    return column + "=" + value;
+  }
   virtual std::string ValueParam(const std::string& paramName, const std::string& dbType) const;
   virtual std::string LobValueParam(const std::string& paramName, const std::string& dbType) const;
   virtual std::string CurrentTimeFunction() const { return ""; }

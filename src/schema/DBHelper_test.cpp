@@ -73,12 +73,14 @@ TEST(DBHelper, UpsertSetListNeverHasAnEmptyEntry) {
     const char* key;
     std::string on;
     std::string sets;
+    std::string liteOn;
+    std::string liteSets;
   } cases[] = {
-      {"ID", "\"ID\"=:p0", "\"NAME\"=:p1,\"CITY\"=:p2"},
-      {"NAME", "\"NAME\"=:p1", "\"ID\"=:p0,\"CITY\"=:p2"},
-      {"CITY", "\"CITY\"=:p2", "\"ID\"=:p0,\"NAME\"=:p1"},
+      {"ID", "\"ID\"=:p0", "\"NAME\"=:p1,\"CITY\"=:p2", "[ID]", "[NAME]=excluded.[NAME],[CITY]=excluded.[CITY]"},
+      {"NAME", "\"NAME\"=:p1", "\"ID\"=:p0,\"CITY\"=:p2", "[NAME]", "[ID]=excluded.[ID],[CITY]=excluded.[CITY]"},
+      {"CITY", "\"CITY\"=:p2", "\"ID\"=:p0,\"NAME\"=:p1", "[CITY]", "[ID]=excluded.[ID],[NAME]=excluded.[NAME]"},
       // The key found ignoring case still leaves the SET list.
-      {"city", "\"CITY\"=:p2", "\"ID\"=:p0,\"NAME\"=:p1"},
+      {"city", "\"CITY\"=:p2", "\"ID\"=:p0,\"NAME\"=:p1", "[CITY]", "[ID]=excluded.[ID],[NAME]=excluded.[NAME]"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ora.GetUpsertSql(" SCOTT", "EMP", values, fields, c.key),
@@ -88,9 +90,14 @@ TEST(DBHelper, UpsertSetListNeverHasAnEmptyEntry) {
                   "VALUES (:p0,:p1,:p2)")
         << c.key;
     EXPECT_EQ(lite.GetUpsertSql("", "EMP", values, fields, c.key),
-              "INSERT OR REPLACE INTO [EMP] ([ID],[NAME],[CITY])\r\nVALUES (:p0,:p1,:p2)")
+              "INSERT INTO [EMP] ([ID],[NAME],[CITY])\r\nVALUES (:p0,:p1,:p2)\r\nON CONFLICT(" + c.liteOn +
+                  ") DO UPDATE SET " + c.liteSets)
         << c.key;
   }
+  // Only the key is written: a clashing row stays as it is.
+  EXPECT_EQ(lite.GetUpsertSql("", "EMP", {":p0"}, {"ID"}, "id"),
+            "INSERT INTO [EMP] ([ID])\r\nVALUES (:p0)\r\nON CONFLICT([ID]) DO NOTHING");
+  EXPECT_THROW(lite.GetUpsertSql("", "EMP", values, fields, "MISSING"), EConfigError);
   EXPECT_THROW(ora.GetUpsertSql("", "EMP", values, fields, "MISSING"), EConfigError);
   EXPECT_THROW(lite.GetUpsertSql("", "EMP", {":p0"}, fields, "ID"), EConfigError);
 }

@@ -1,6 +1,7 @@
 // The SQLite dialect.
 #include "schema/SqliteDBHelper.h"
 
+#include "app/Errors.h"
 #include "app/StrUtil.h"
 
 namespace corvane {
@@ -15,10 +16,24 @@ std::string TSqliteDBHelper::QuoteName(const std::string& name) const {
 std::string TSqliteDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
                                           const std::vector<std::string>& values,
                                           const std::vector<std::string>& fieldNames,
-                                          const std::string&) const {
-  TUpsertParts parts = BuildUpsertParts(values, fieldNames, -1);
-  return "INSERT OR REPLACE INTO " + QualifiedName(schema, table) + " (" + parts.columns + ")" +
-         "\r\n" + "VALUES (" + parts.values + ")";
+                                          const std::string& keyField) const {
+  int key = -1;
+  for (size_t i = 0; i < fieldNames.size(); ++i) {
+    if (SameText(fieldNames[i], keyField)) key = static_cast<int>(i);
+  }
+  if (key < 0) throw EConfigError("The update key \"" + keyField + "\" is not a column of table " + table + ".");
+  TUpsertParts parts = BuildUpsertParts(values, fieldNames, key);
+  // The row that clashes keeps what the statement does not name: only the
+  // written columns change, and no row is deleted.
+  std::string sets;
+  for (size_t i = 0; i < fieldNames.size(); ++i) {
+    if (static_cast<int>(i) == key) continue;
+    const std::string q = QuoteName(fieldNames[i]);
+    sets += (sets.empty() ? "" : ",") + q + "=excluded." + q;
+  }
+  return "INSERT INTO " + QualifiedName(schema, table) + " (" + parts.columns + ")" + "\r\n" + "VALUES (" +
+         parts.values + ")" + "\r\n" + "ON CONFLICT(" + QuoteName(fieldNames[key]) + ") DO " +
+         (sets.empty() ? "NOTHING" : "UPDATE SET " + sets);
 }
 
 std::string TSqliteDBHelper::LimitRows(const std::string& selectSql, int n) const {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -134,17 +135,33 @@ TEST_F(CliTest, LoadTypesAppendReplaceUpdateUpsert) {
   RunResult r = RunSession(TableSession("EMP", "emp", "1") + logon);
   EXPECT_EQ(r.exitCode, 0) << r.err << Log();
   EXPECT_EQ(Query(db, "select count(*), sum(EMPNO=1) from emp"), std::vector<std::string>{"14|0"});
-  // Update with a key: existing rows change, no row is added.
+  // Update with a key: existing rows change, no row is added; the row whose
+  // key is missing is counted apart and not as written.
   Exec(db, "update emp set ENAME='X', SAL=0; delete from emp where EMPNO=7934");
   r = RunSession(TableSession("EMP", "emp", "2", "UpdateKey=EMPNO\n") + logon);
   EXPECT_EQ(r.exitCode, 0) << r.err << Log();
   EXPECT_EQ(Query(db, "select count(*) from emp"), std::vector<std::string>{"13"});
   EXPECT_EQ(Query(db, "select ENAME, SAL from emp where EMPNO=7839"), std::vector<std::string>{"KING|5000"});
-  // Upsert: the missing row comes back, the others are updated.
-  Exec(db, "update emp set ENAME='Y'");
-  r = RunSession(TableSession("EMP", "emp", "3", "UpdateKey=EMPNO\n") + logon);
+  std::string log = Log();
+  EXPECT_NE(log.find("1 row matched no row for the update key EMPNO and was not written."), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("13 records    Elapsed: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Total Convert Records: 13"), std::string::npos) << log;
+  // Upsert: the missing row comes back, the others are updated in place:
+  // no row is deleted, and a column the run does not write keeps its value.
+  Exec(db, "update emp set ENAME='Y'; alter table emp add column NOTE text; update emp set NOTE='kept';"
+           "create table deleted (EMPNO); create trigger emp_deleted after delete on emp"
+           " begin insert into deleted values (old.EMPNO); end");
+  r = RunSession(TableSession("EMP", "emp", "3",
+                              "UpdateKey=EMPNO\nDestFields=EMPNO,,|ENAME,,|JOB,,|MGR,,|HIREDATE,,|SAL,,|COMM,,|"
+                              "DEPTNO,,\n") +
+                 logon);
   EXPECT_EQ(r.exitCode, 0) << r.err << Log();
-  EXPECT_EQ(Query(db, "select count(*), sum(ENAME='Y') from emp"), std::vector<std::string>{"14|0"});
+  EXPECT_EQ(Query(db, "select count(*), sum(ENAME='Y'), sum(NOTE='kept') from emp"),
+            std::vector<std::string>{"14|0|13"});
+  EXPECT_EQ(Query(db, "select count(*) from deleted"), std::vector<std::string>{"0"});
+  EXPECT_NE(Log().find("Total Convert Records: 14"), std::string::npos) << Log();
+  Exec(db, "drop trigger emp_deleted");
   // Append into a table with rows of the same keys: every row fails, the
   // item is not a success and the exit code says so.
   r = RunSession(TableSession("EMP", "emp", "0", "ErrorsToAllow=0\n") + logon);
@@ -422,6 +439,161 @@ TEST_F(CliTest, DropMidFetchFailsTheItemAndReportsNothingUnstored) {
   // Whatever is in the file is whole rows.
   for (const std::string& row : Query(db, "select count(*) from big where ID is null or NAME is null or CODE is null"))
     EXPECT_EQ(row, "0");
+}
+
+// ---- the rejected-row file, value by value
+
+// Where a and b first differ, with a little of each around it: a 100,000
+// character value must not flood the output.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return "";
+  const size_t from = i < 40 ? 0 : i - 40;
+  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+         std::to_string(i) + ":\n  " + a.substr(from, 120) + "\n  " + b.substr(from, 120);
+}
+
+// Every row of this source is refused by the destination, so the file
+// holds each value exactly as it was read: dates, numbers, NULL beside an
+// empty text, quotes, commas, line breaks, characters beyond ASCII and a
+// value of 100,000 characters.
+TEST_F(CliTest, RejectedRowFileHoldsEveryValueAsRead) {
+  StartServer(
+      "CREATE TABLE REJECTS (ID NUMBER(4) PRIMARY KEY, D DATE, TS TIMESTAMP(6), AMOUNT NUMBER(12,3),"
+      " RATIO BINARY_DOUBLE, NAME VARCHAR2(40), NOTE CLOB);\n"
+      "INSERT INTO REJECTS VALUES (1, TO_DATE('2024-02-29 13:14:15', 'YYYY-MM-DD HH24:MI:SS'),"
+      " TIMESTAMP '2024-02-29 23:59:58.123456', -1234.5, 0.1, 'Zoe \"quoted\", comma', EMPTY_CLOB());\n"
+      "INSERT INTO REJECTS VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL);\n"
+      "INSERT INTO REJECTS VALUES (3, DATE '1900-01-01', TIMESTAMP '1999-12-31 00:00:00', 0, 1e-7,"
+      " '\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80', RPAD(TO_CLOB('x'), 100000, 'yz'));\n"
+      "INSERT INTO REJECTS VALUES (4, DATE '2024-01-01', NULL, 42, NULL, ' ',"
+      " TO_CLOB('line1' || CHR(13) || CHR(10) || 'line2'));\n"
+      "COMMIT;\n");
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE rejects (ID INTEGER CHECK (ID < 0), D TIMESTAMP, TS TIMESTAMP, AMOUNT NUMERIC,"
+           " RATIO DOUBLE, NAME TEXT, NOTE TEXT)");
+  RunResult r = RunSession(TableSession("REJECTS", "rejects", "0", "ErrorsToAllow=0\n") + LogonSections(db));
+  EXPECT_EQ(r.exitCode, 1) << r.err << Log();
+  EXPECT_EQ(Query(db, "select count(*) from rejects"), std::vector<std::string>{"0"});
+  std::string longValue = "x";
+  while (longValue.size() < 100000) longValue += "yz";
+  longValue.resize(100000);
+  // A NULL and an empty CLOB both read as the empty text; line breaks in a
+  // value become blanks, so that each row stays on one line.
+  const std::string expected =
+      "\xEF\xBB\xBF"
+      "\"1\",\"2024-02-29 13:14:15\",\"2024-02-29 23:59:58.123456\",\"-1234.5\",\"0.1\",\"Zoe \"\"quoted\"\", comma\",\"\"\r\n"
+      "\"2\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+      "\"3\",\"1900-01-01 00:00:00\",\"1999-12-31 00:00:00.000\",\"0\",\"1e-07\","
+      "\"\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\",\"" +
+      longValue +
+      "\"\r\n"
+      "\"4\",\"2024-01-01 00:00:00\",\"\",\"42\",\"\",\" \",\"line1 line2\"\r\n";
+  const std::string csv = ReadAll(home_ + "/Documents/Corvane/rejects_bad.csv");
+  EXPECT_EQ(FirstDifference(csv, expected), "");
+  EXPECT_NE(Log().find("4 rows can not convert."), std::string::npos) << Log();
+}
+
+// ---- names that need quoting on both sides
+
+// A table and columns named in lower case, with blanks and letters beyond
+// ASCII, copied into a table of the same names and into one the run creates.
+TEST_F(CliTest, QuotedLowerCaseNonAsciiNamesWithBlanks) {
+  StartServer(
+      "CREATE TABLE \"odd t\xC3\xA4" "ble \xC3\xBC\" (\"first col\" NUMBER(4), \"\xC3\xBCmlaut n\xC3\xA4me\" VARCHAR2(20),"
+      " \"lower\" VARCHAR2(5));\n"
+      "INSERT INTO \"odd t\xC3\xA4" "ble \xC3\xBC\" VALUES (1, '\xC3\xA9\xC3\xA9n', 'a');\n"
+      "INSERT INTO \"odd t\xC3\xA4" "ble \xC3\xBC\" VALUES (2, NULL, 'b');\n"
+      "COMMIT;\n");
+  const std::string table = "odd t\xC3\xA4" "ble \xC3\xBC";
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE \"" + table + "\" (\"first col\" INTEGER, \"\xC3\xBCmlaut n\xC3\xA4me\" TEXT, \"lower\" TEXT)");
+  RunResult r = RunSession(TableSession(table, table, "0") + LogonSections(db));
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  const std::vector<std::string> rows{"1|\xC3\xA9\xC3\xA9n|a", "2|<null>|b"};
+  EXPECT_EQ(Query(db, "select * from \"" + table + "\" order by 1"), rows);
+
+  const std::string created = Path("created.db");
+  Exec(created, "CREATE TABLE other (X)");
+  r = RunSession(
+      "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSourceSchema=SCOTT\n"
+      "SelectedItems=\"" + table + "\"\nMapColumns=0\nDestSchema=\nLoadType=0\n"
+      "TableMaps=-1;" + table + ";To Be Created\n" + LogonSections(created),
+      "ula");
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Query(created, "select group_concat(name, '|') from pragma_table_info('" + table + "')"),
+            std::vector<std::string>{"first col|\xC3\xBCmlaut n\xC3\xA4me|lower"});
+  EXPECT_EQ(Query(created, "select * from \"" + table + "\" order by 1"), rows);
+}
+
+// ---- dates and times in the session time zone
+
+// The offset, in minutes, of the session time zone our client sends at
+// logon, at the UTC instant `utc`: ORA_SDTZ when it is set (an offset or a
+// region), else the local zone's offset at logon time.
+int SessionOffsetMinutes(time_t utc) {
+  const char* sdtz = std::getenv("ORA_SDTZ");
+  if (sdtz == nullptr || *sdtz == '\0') {
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int>(local.tm_gmtoff / 60);
+  }
+  const std::string zone = sdtz;
+  if (zone[0] == '+' || zone[0] == '-') {
+    const int minutes = std::stoi(zone.substr(1, 2)) * 60 + std::stoi(zone.substr(4, 2));
+    return zone[0] == '-' ? -minutes : minutes;
+  }
+  const char* tz = std::getenv("TZ");
+  const std::string saved = tz ? tz : "";
+  setenv("TZ", zone.c_str(), 1);
+  tzset();
+  tm there{};
+  localtime_r(&utc, &there);
+  if (tz) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+  return static_cast<int>(there.tm_gmtoff / 60);
+}
+
+std::string UtcText(time_t t) {
+  tm u{};
+  gmtime_r(&t, &u);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &u);
+  return buf;
+}
+
+// DATE, TIMESTAMP and TIMESTAMP WITH TIME ZONE values arrive as they are
+// stored whatever zone the program and the session run in; a TIMESTAMP WITH
+// LOCAL TIME ZONE value arrives as the session sees it. The suite also runs
+// under a zone that is not UTC (see CMakeLists.txt).
+TEST_F(CliTest, DatesAndTimesKeepTheirValuesInEveryZone) {
+  StartServer(
+      "CREATE TABLE WHEN_ (ID NUMBER(2), D DATE, TS TIMESTAMP(6), TSTZ TIMESTAMP(6) WITH TIME ZONE,"
+      " LTZ TIMESTAMP(6) WITH LOCAL TIME ZONE);\n"
+      "INSERT INTO WHEN_ VALUES (1, TO_DATE('2024-01-15 01:02:03', 'YYYY-MM-DD HH24:MI:SS'),"
+      " TIMESTAMP '2024-01-15 23:34:56.5', TIMESTAMP '2024-01-15 12:34:56 +02:00',"
+      " TIMESTAMP '2024-01-15 12:00:00 +00:00');\n"
+      "INSERT INTO WHEN_ VALUES (2, TO_DATE('2024-07-01 00:00:00', 'YYYY-MM-DD HH24:MI:SS'),"
+      " TIMESTAMP '2024-03-10 02:30:00', TIMESTAMP '2024-07-01 00:00:00 -05:00',"
+      " TIMESTAMP '2024-07-01 23:30:00 +00:00');\n"
+      "COMMIT;\n");
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE when_ (ID INTEGER, D TEXT, TS TEXT, TSTZ TEXT, LTZ TEXT)");
+  RunResult r = RunSession(TableSession("WHEN_", "when_", "0") + LogonSections(db));
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  const time_t ltz1 = 1705320000;  // 2024-01-15 12:00:00 UTC
+  const time_t ltz2 = 1719876600;  // 2024-07-01 23:30:00 UTC
+  EXPECT_EQ(Query(db, "select ID, D, TS, TSTZ, LTZ from when_ order by ID"),
+            (std::vector<std::string>{
+                "1|2024-01-15 01:02:03|2024-01-15 23:34:56.500|2024-01-15 12:34:56.000 02:00|" +
+                    UtcText(ltz1 + SessionOffsetMinutes(ltz1) * 60) + ".000",
+                "2|2024-07-01 00:00:00|2024-03-10 02:30:00.000|2024-07-01 00:00:00.000 -05:00|" +
+                    UtcText(ltz2 + SessionOffsetMinutes(ltz2) * 60) + ".000"}))
+      << "TZ=" << (std::getenv("TZ") ? std::getenv("TZ") : "") << " ORA_SDTZ="
+      << (std::getenv("ORA_SDTZ") ? std::getenv("ORA_SDTZ") : "");
 }
 
 // ---- ALL_TYPES against the conformance table

@@ -689,6 +689,19 @@ class Session {
       this.sendTTC(this.errorMessage(asOra(err)).result());
       return true;
     }
+    // The client's session settings (its time zone: "ALTER SESSION SET TIME_ZONE='+02:00'") come with the
+    // logon and apply before its first statement; a zone the server does not know fails the logon.
+    const alter = (req.pairs.AUTH_ALTER_SESSION || '').replace(/\0+$/, '').trim();
+    if (alter) {
+      try {
+        this.db.execute(alter);
+      } catch (err) {
+        try { this.db.close(); } catch (e) { /* already gone */ }
+        this.db = null;
+        this.sendTTC(this.errorMessage(asOra(err)).result());
+        return true;
+      }
+    }
     this.sessionId = this.server.nextSessionId++;
     const w = new Writer();
     this.extraPiggyback(w, 5);

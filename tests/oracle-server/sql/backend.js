@@ -482,8 +482,13 @@ class Session {
           break;
         }
         case 'TIME_ZONE': {
-          const v = value.trim().toUpperCase();
-          if (!['+00:00', '-00:00', '00:00', 'UTC', 'GMT', 'DBTIMEZONE', 'LOCAL'].includes(v)) throw new OraError(3001);
+          // The session time zone: CURRENT_DATE, CURRENT_TIMESTAMP, LOCALTIMESTAMP and SESSIONTIMEZONE follow
+          // it, TIMESTAMP WITH LOCAL TIME ZONE values are shown in it, and a timestamp without a zone stored
+          // into a column with one is taken to be in it. The database time zone is UTC.
+          const v = value.trim();
+          if (/^DBTIMEZONE$/i.test(v)) this.ctx.sessionTz = { offset: 0 };
+          else if (/^LOCAL$/i.test(v)) this.ctx.sessionTz = { region: Intl.DateTimeFormat().resolvedOptions().timeZone || 'UTC' };
+          else this.ctx.sessionTz = dt.parseZone(/^00:00$/.test(v) ? '+00:00' : v);
           break;
         }
         case 'NLS_LANGUAGE': case 'NLS_DATE_LANGUAGE': if (value !== 'AMERICAN') throw new OraError(3001); break;

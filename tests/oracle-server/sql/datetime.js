@@ -120,6 +120,22 @@ function regionOffset(region, dt) {
   return local - utc;
 }
 
+// Offset in minutes of a zone ({ offset } or { region }) at the UTC instant given by a datetime.
+function zoneOffset(tz, dt) {
+  if (!tz) return 0;
+  return tz.region ? regionOffset(tz.region, dt) : tz.offset;
+}
+
+// A UTC datetime as wall-clock time in a zone, and back.
+function utcToZone(dt, tz) {
+  return addSeconds(dt, zoneOffset(tz, dt) * 60);
+}
+function zoneToUtc(dt, tz) {
+  let off = zoneOffset(tz, dt);
+  off = zoneOffset(tz, addSeconds(dt, -off * 60));
+  return addSeconds(dt, -off * 60);
+}
+
 function zoneText(tz) {
   if (!tz) return '+00:00';
   if (tz.region) return tz.region;
@@ -542,7 +558,7 @@ function parseIntervalLiteral(text, leading, trailing, lp, fsp) {
 
 module.exports = {
   MONTHS, DAYS, NLS_DEFAULTS, daysFromCivil, civilFromDays, daysInMonth, validate, parseValue, parseZone,
-  regionOffset, zoneText, formatDate, formatTimestamp, formatTstz, toSeconds, fromSeconds, roundFraction,
+  regionOffset, zoneOffset, utcToZone, zoneToUtc, zoneText, formatDate, formatTimestamp, formatTstz, toSeconds, fromSeconds, roundFraction,
   addSeconds, addMonths, compileFormat, formatWith, parseWith, formatYM, parseYMValue, formatDS, parseDSValue,
   parseIntervalLiteral, NS_PER_SEC,
 };

@@ -266,7 +266,12 @@ function register(db, ctx) {
   fn('ora_error', (code) => { throw new OraError(Number(code)); }, volatile);
   fn('ora_sysdate', () => dt.formatDate(ctx.now), volatile);
   fn('ora_systimestamp', () => dt.formatTstz(Object.assign({}, ctx.now, { ns: ctx.nowNs, tz: { offset: 0 } })), volatile);
-  fn('ora_localtimestamp', () => dt.formatTimestamp(Object.assign({}, ctx.now, { ns: ctx.nowNs })), volatile);
+  // The session's clock: the current instant as wall-clock time in the session time zone.
+  const sessionNow = () => dt.utcToZone(Object.assign({}, ctx.now, { ns: ctx.nowNs }), ctx.sessionTz);
+  fn('ora_current_date', () => dt.formatDate(sessionNow()), volatile);
+  fn('ora_current_timestamp', () => dt.formatTstz(Object.assign(sessionNow(), { tz: ctx.sessionTz || { offset: 0 } })), volatile);
+  fn('ora_localtimestamp', () => dt.formatTimestamp(sessionNow()), volatile);
+  fn('ora_sessiontimezone', () => dt.zoneText(ctx.sessionTz), volatile);
   fn('ora_sys_guid', () => require('crypto').randomBytes(16), volatile);
 
   // numbers

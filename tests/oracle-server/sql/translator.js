@@ -333,12 +333,15 @@ class Translator {
       case 'ROWNUM':
         if (mode !== 'plain' || !scope.allowRownum) throw new OraError(3001).at(e.pos);
         return { sql: `row_number() OVER (${scope.rownumOrder || ''})`, t: N() };
-      case 'SYSDATE': case 'CURRENT_DATE': return { sql: 'ora_sysdate()', t: T.date() };
-      case 'SYSTIMESTAMP': case 'CURRENT_TIMESTAMP': return { sql: 'ora_systimestamp()', t: T.tstz(6) };
+      case 'SYSDATE': return { sql: 'ora_sysdate()', t: T.date() };
+      case 'CURRENT_DATE': return { sql: 'ora_current_date()', t: T.date() };
+      case 'SYSTIMESTAMP': return { sql: 'ora_systimestamp()', t: T.tstz(6) };
+      case 'CURRENT_TIMESTAMP': return { sql: 'ora_current_timestamp()', t: T.tstz(6) };
       case 'LOCALTIMESTAMP': return { sql: 'ora_localtimestamp()', t: T.timestamp(6) };
       case 'USER': return { sql: lit(this.user), t: T.varchar2(128) };
       case 'UID': return { sql: String(this.userId), t: N() };
-      case 'DBTIMEZONE': case 'SESSIONTIMEZONE': return { sql: lit('+00:00'), t: T.varchar2(6) };
+      case 'DBTIMEZONE': return { sql: lit('+00:00'), t: T.varchar2(6) };
+      case 'SESSIONTIMEZONE': return { sql: 'ora_sessiontimezone()', t: T.varchar2(64) };
       case 'BINARY_FLOAT_INFINITY': return { sql: '9e999', t: T.binaryFloat() };
       case 'BINARY_DOUBLE_INFINITY': return { sql: '9e999', t: T.binaryDouble() };
       case 'BINARY_FLOAT_MAX_NORMAL': return { sql: '3.4028234663852886e38', t: T.binaryFloat() };

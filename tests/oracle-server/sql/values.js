@@ -182,10 +182,13 @@ function toColumn(v, col, ctx) {
       return dt.formatTimestamp(d);
     }
     case 'TIMESTAMP WITH LOCAL TIME ZONE': {
+      // Stored in the database time zone (UTC); a value without a zone is in the session's.
       let d = toDatetime(v, ctx, 'NLS_TIMESTAMP_TZ_FORMAT');
       if (d.tz) {
         const off = d.tz.region ? dt.regionOffset(d.tz.region, d) : d.tz.offset;
         d = dt.addSeconds(d, -off * 60);
+      } else if (ctx && ctx.sessionTz) {
+        d = dt.zoneToUtc(d, ctx.sessionTz);
       }
       return dt.formatTimestamp(dt.roundFraction(d, t.fsp));
     }
@@ -320,6 +323,15 @@ function reader(t, { exact = false, ctx = null } = {}) {
         return dt.formatDate(toDatetime(v, ctx));
       };
     case 'T':
+      if (t.base === 'TIMESTAMP WITH LOCAL TIME ZONE') {
+        // Shown in the session time zone.
+        return (v) => {
+          if (v === null) return null;
+          if (typeof v !== 'string') throw new OraError(932, 'TIMESTAMP', typeName(v));
+          const d = toDatetime(v, ctx, 'NLS_TIMESTAMP_FORMAT');
+          return dt.formatTimestamp(ctx && ctx.sessionTz ? dt.utcToZone(d, ctx.sessionTz) : d);
+        };
+      }
       return (v) => {
         if (v === null) return null;
         if (typeof v !== 'string') throw new OraError(932, 'TIMESTAMP', typeName(v));

@@ -224,6 +224,38 @@ test('DDL errors', async (t) => {
   }
 });
 
+test('the session time zone: local time zone values, zone-less timestamps and the session clock follow it', () => {
+  const other = env.backend.openSession({ user: 'scott' });
+  run(other, 'create table tz (id number, ts timestamp, tstz timestamp with time zone, ltz timestamp with local time zone)');
+  run(other, "insert into tz values (1, TIMESTAMP '2024-01-15 12:00:00', TIMESTAMP '2024-01-15 12:00:00 +02:00', TIMESTAMP '2024-01-15 12:00:00 +00:00')");
+  const cases = [
+    // zone, SESSIONTIMEZONE, row 1's local time zone value as the session sees it, row 2 as stored in that zone
+    ['+00:00', '+00:00', '2024-01-15 12:00:00.000000000'],
+    ['-03:30', '-03:30', '2024-01-15 08:30:00.000000000'],
+    ['Asia/Kolkata', 'Asia/Kolkata', '2024-01-15 17:30:00.000000000'],
+    ['DBTIMEZONE', '+00:00', '2024-01-15 12:00:00.000000000'],
+  ];
+  for (const [zone, shown, ltz] of cases) {
+    run(other, `alter session set time_zone = '${zone}'`.replace("'DBTIMEZONE'", 'DBTIMEZONE'));
+    assert.deepEqual(run(other, 'select sessiontimezone, ts, ltz from tz where id = 1').rows,
+      [[shown, '2024-01-15 12:00:00.000000000', ltz]], zone);
+  }
+  // A zone-less value stored into a zoned column is in the session's zone; the plain TIMESTAMP never moves.
+  run(other, "alter session set time_zone = '+05:30'");
+  run(other, "insert into tz values (2, TIMESTAMP '2024-07-15 12:00:00', TIMESTAMP '2024-07-15 12:00:00', TIMESTAMP '2024-07-15 12:00:00')");
+  assert.deepEqual(run(other, 'select ts, tstz, ltz from tz where id = 2').rows,
+    [['2024-07-15 12:00:00.000000000', '2024-07-15 12:00:00.000000000 +05:30', '2024-07-15 12:00:00.000000000']]);
+  run(other, "alter session set time_zone = 'UTC'");
+  assert.deepEqual(run(other, 'select ltz from tz where id = 2').rows, [['2024-07-15 06:30:00.000000000']]);
+  // The session clock: CURRENT_DATE is SYSDATE moved into the session zone.
+  run(other, "alter session set time_zone = '+10:00'");
+  assert.deepEqual(run(other, 'select round((current_date - sysdate) * 24) from dual').rows, [['10']]);
+  assert.equal(errorCode(other, "alter session set time_zone = 'Mars/Olympus'"), 1882);
+  assert.equal(errorCode(other, "alter session set time_zone = '+15:00'"), 1874);
+  other.rollback();
+  other.close();
+});
+
 test('ALTER SESSION sets the NLS formats used for implicit conversions', () => {
   const other = env.backend.openSession({ user: 'scott' });
   run(other, "alter session set nls_date_format = 'YYYY-MM-DD'");

@@ -84,18 +84,14 @@ TDBLogonForm& TDBLogon::GetLogonForm() {
   return *dialog_;
 }
 
-void TDBLogon::RouteThroughTunnel() {
-  TConnection& c = *connection_;
+void RouteThroughTunnel(TConnection& c, TSSHTunnel& tunnel) {
   if (c.Port() > 0) {
-    tunnel_->DestPort = c.Port();
-    tunnel_->Open();
+    tunnel.DestPort = c.Port();
+    tunnel.Open();
     c.SetServer("127.0.0.1");
-    c.SetPort(tunnel_->LocalPort);
+    c.SetPort(tunnel.LocalPort);
     return;
   }
-  // A server text of the form host:port:service carries its port itself
-  // (the Oracle listener's 1521 when it is left empty); the tunnel takes that
-  // port and the text keeps its service.
   std::vector<std::string> parts = Split(c.Server(), ':');
   int port = 0;
   if (parts.size() >= 3) {
@@ -104,17 +100,19 @@ void TDBLogon::RouteThroughTunnel() {
     else if (!TryStrToInt(text, &port)) port = 0;
   }
   if (port > 0) {
-    tunnel_->DestPort = port;
-    tunnel_->Open();
+    tunnel.DestPort = port;
+    tunnel.Open();
     parts[0] = "127.0.0.1";
-    parts[1] = std::to_string(tunnel_->LocalPort);
+    parts[1] = std::to_string(tunnel.LocalPort);
     c.SetServer(Join(parts, ":"));
     return;
   }
-  tunnel_->DestPort = c.Port();
-  tunnel_->Open();
+  // No database port: the tunnel itself refuses to open (or says first that
+  // it cannot tunnel at all).
+  tunnel.DestPort = c.Port();
+  tunnel.Open();
   c.SetServer("127.0.0.1");
-  c.SetPort(tunnel_->LocalPort);
+  c.SetPort(tunnel.LocalPort);
 }
 
 bool TDBLogon::LogonByFile(const std::string& fileName, const std::string& section) {
@@ -122,7 +120,7 @@ bool TDBLogon::LogonByFile(const std::string& fileName, const std::string& secti
   option_->ApplyToLogon(*connection_, *tunnel_);
   if (option_->UseSSH) {
     try {
-      RouteThroughTunnel();
+      RouteThroughTunnel(*connection_, *tunnel_);
     } catch (const std::exception& e) {
       throw EDatabaseError("Can not via ini login database " + connection_->Database() +
                                ". At SSH connect: " + e.what(),

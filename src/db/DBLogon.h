@@ -66,9 +66,6 @@ class TDBLogon {
   std::string GetDescription() const;
 
  private:
-  // Points the connection at the tunnel's local end.
-  void RouteThroughTunnel();
-
   std::string dbType_;
   std::unique_ptr<TUniProvider> provider_;
   std::unique_ptr<TConnection> connection_;
@@ -77,5 +74,14 @@ class TDBLogon {
   std::unique_ptr<TDBLogonOption> option_;
   std::function<std::string(const std::string& providerName)> probeSqlOf_;
 };
+
+// Opens the tunnel and points the connection at its local end; the logon
+// dialogs and unattended logons both connect through here. The tunnel forwards
+// to the connection's port; without one, a server text host:port:service
+// carries the port (the Oracle listener's 1521 when it is left empty) and the
+// text keeps its service. With no database port at all the tunnel is asked
+// for port 0, which it refuses ("The SSH tunnel has no database port to
+// forward to.").
+void RouteThroughTunnel(TConnection& connection, TSSHTunnel& tunnel);
 
 }  // namespace corvane

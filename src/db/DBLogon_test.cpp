@@ -167,6 +167,39 @@ TEST_F(DBLogonTest, FileLogonThroughTunnelRepointsTheConnection) {
   EXPECT_FALSE(fake->opened);
 }
 
+// The tunnel rule every logon path shares: the connection's own port, else the
+// port of a host:port:service text, where an empty port is the listener's 1521;
+// with no port at all the tunnel is asked for port 0, which the SSH tunnel
+// refuses.
+TEST(RouteThroughTunnel, ForwardsToTheDatabasePort) {
+  struct Case {
+    std::string server;
+    int port;
+    int destPort;
+    std::string routedServer;
+  };
+  const Case cases[] = {
+      {"db.internal", 1522, 1522, "127.0.0.1"},
+      {"db.internal:1523:ORCL", 0, 1523, "127.0.0.1:1:ORCL"},
+      {"db.internal::ORCL", 0, 1521, "127.0.0.1:1:ORCL"},
+      {"db.internal: :ORCL", 0, 1521, "127.0.0.1:1:ORCL"},
+      {"db.internal", 0, 0, "127.0.0.1"},
+      {"db.internal:0:ORCL", 0, 0, "127.0.0.1"},
+      {"db.internal:x:ORCL", 0, 0, "127.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server + " port " + std::to_string(c.port));
+    TConnection connection("Oracle");
+    connection.SetServer(c.server);
+    connection.SetPort(c.port);
+    FakeTunnel tunnel;
+    EXPECT_EQ(ErrorOf([&] { RouteThroughTunnel(connection, tunnel); }), "(no error)");
+    EXPECT_EQ(tunnel.openedDestPort, c.destPort);
+    EXPECT_EQ(connection.Server(), c.routedServer);
+    EXPECT_EQ(connection.Port(), c.routedServer == "127.0.0.1" ? 1 : 0);
+  }
+}
+
 TEST_F(DBLogonTest, ScriptStopsAtTheFailingStatementWithTheDatabaseMessage) {
   TDBObjectFactory f("Sqlite");
   ASSERT_TRUE(f.GetDBLogon().LogonByCmdLine(TStringList{"sqlite_database=" + dbFile}));

@@ -14,6 +14,7 @@
 #include "app/Log.h"
 #include "app/Platform.h"
 #include "app/StrUtil.h"
+#include "db/DBLogon.h"
 #include "db/DBLogonOption.h"
 #include "db/SSHTunnel.h"
 #include "db/access/Connection.h"
@@ -154,28 +155,8 @@ void TDBLogonDialog::TestOrConnect() {
 }
 
 void TDBLogonDialog::DoConnect() {
-  if (option_->UseSSH && tunnel_ != nullptr) RouteThroughTunnel();
+  if (option_->UseSSH && tunnel_ != nullptr) RouteThroughTunnel(*connection_, *tunnel_);
   connection_->Connect();
-}
-
-void TDBLogonDialog::RouteThroughTunnel() {
-  TConnection& c = *connection_;
-  // A server text host:port:service carries the database port itself; the
-  // tunnel forwards to that port and the text keeps its service.
-  std::vector<std::string> parts = Split(c.Server(), ':');
-  int port = 0;
-  if (c.Port() <= 0 && parts.size() >= 3 && TryStrToInt(parts[1], &port) && port > 0) {
-    tunnel_->DestPort = port;
-    tunnel_->Open();
-    parts[0] = "127.0.0.1";
-    parts[1] = std::to_string(tunnel_->LocalPort);
-    c.SetServer(Join(parts, ":"));
-    return;
-  }
-  tunnel_->DestPort = c.Port();
-  tunnel_->Open();
-  c.SetServer("127.0.0.1");
-  c.SetPort(tunnel_->LocalPort);
 }
 
 void TDBLogonDialog::ConnectClicked() {

@@ -87,8 +87,6 @@ class TDBLogonDialog : public QDialog, public TDBLogonForm {
   // fumSingleLogon the form closes once connected.
   void ConnectClicked();
   void HelpClicked();
-  // Opens the tunnel and points the connection at its local end.
-  void RouteThroughTunnel();
 
   QComboBox* cbbRecentDatabases = nullptr;
 

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 
 #include "app/GlobalStores.h"
 #include "db/DBLogon.h"
@@ -52,6 +53,17 @@ std::string ErrorOf(const std::function<void()>& fn) {
     return e.what();
   }
   return "";
+}
+
+// An Oracle form for a TCP/IP logon through the given connection, option and
+// tunnel, as the logon of one side binds it.
+void BindTcpIpForm(TOracleLogonForm& form, TConnection& connection, TOracleDBLogonOption& option,
+                   TSSHTunnel& tunnel) {
+  form.SetSSHTunnel(&tunnel);
+  form.SetLogonOption(&option);
+  form.SetConnection(&connection);
+  form.SetFormUseMode(TFormUseMode::fumMultiLogon);
+  form.SetProtocol(kTcpIpConnect);
 }
 
 }  // namespace
@@ -187,11 +199,7 @@ class LogonFormsTest : public QObject {
     TConnection connection("Oracle");
     TOracleDBLogonOption option;
     TOracleLogonForm form;
-    form.SetSSHTunnel(&tunnel);
-    form.SetLogonOption(&option);
-    form.SetConnection(&connection);
-    form.SetFormUseMode(TFormUseMode::fumMultiLogon);
-    form.SetProtocol(kTcpIpConnect);
+    BindTcpIpForm(form, connection, option, tunnel);
     form.edtServer->setText("db.internal");
     form.edtPort->setText("1522");
     form.edtDatabase->setText("FREEPDB1");
@@ -224,6 +232,57 @@ class LogonFormsTest : public QObject {
     QVERIFY(shown.grpSSH->isChecked());
     QCOMPARE(shown.edtSSHPort->text(), QString("2222"));
     connection.Disconnect();
+  }
+
+  // The dialog and an unattended logon from a session file share the tunnel
+  // rule: a server text with an empty port goes to the listener's 1521.
+  void sshTunnelTargetIsTheSameFromTheDialogAndFromAFile() {
+    struct TFakeTunnel : TSSHTunnel {
+      int Opened = 0;
+      void Open() override { ++Opened; }
+    };
+    const std::string database = "db.internal::FREEPDB1";
+
+    TFakeTunnel dialogTunnel;
+    dialogTunnel.LocalPort = 1;
+    TConnection connection("Oracle");
+    TOracleDBLogonOption option;
+    TOracleLogonForm form;
+    BindTcpIpForm(form, connection, option, dialogTunnel);
+    form.edtServer->setText("db.internal");
+    form.edtDatabase->setText(QString::fromStdString(database));
+    form.edtUsername->setText("scott");
+    form.edtPassword->setText("tiger");
+    form.grpSSH->setChecked(true);
+    form.edtSSHHost->setText("jump.internal");
+    form.edtSSHUserName->setText("me");
+    ErrorOf([&] { form.TestOrConnect(); });
+
+    TFakeTunnel* fileTunnel = nullptr;
+    SetSSHTunnelFactory([&] {
+      auto t = std::make_unique<TFakeTunnel>();
+      t->LocalPort = 1;
+      fileTunnel = t.get();
+      return t;
+    });
+    TDBLogon logon("Oracle");
+    SetSSHTunnelFactory(nullptr);
+    std::string session = env_->Path("tunnel.uld");
+    {
+      std::ofstream out(session, std::ios::binary);
+      out << "[SourceDB]\r\nUsername=scott\r\nPassword=tiger\r\nProtocol=TCP/IP Connect\r\n"
+             "Server=db.internal\r\nDatabase=" << database << "\r\nUseSSH=1\r\n"
+             "SSHHost=jump.internal\r\nSSHUserName=me\r\n";
+    }
+    ErrorOf([&] { logon.LogonByFile(session, "SourceDB"); });
+
+    QVERIFY(fileTunnel != nullptr);
+    QCOMPARE(dialogTunnel.Opened, 1);
+    QCOMPARE(fileTunnel->Opened, 1);
+    QCOMPARE(dialogTunnel.DestPort, 1521);
+    QCOMPARE(fileTunnel->DestPort, 1521);
+    QCOMPARE(connection.Server(), std::string("127.0.0.1:1:FREEPDB1"));
+    QCOMPARE(logon.Connection().Server(), connection.Server());
   }
 
   void sqliteValidation() {

@@ -14,6 +14,7 @@
 #include "app/Errors.h"
 #include "app/FileDescriptor.h"
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 
 namespace corvane {
 
@@ -64,15 +65,6 @@ char DetectTimeSeparator() {
 std::mutex& LogFileMutex() {
   static std::mutex m;
   return m;
-}
-
-// Number of UTF-8 code points in s.
-size_t CodePoints(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) {
-    if ((c & 0xC0) != 0x80) ++n;
-  }
-  return n;
 }
 
 // Byte offset where the last `count` code points of s begin.
@@ -169,7 +161,7 @@ void TMemoryLogAppender::Append(const std::string& line) {
   if (appendCount_ >= 1000) {
     appendCount_ = 0;
     size_t limit = static_cast<size_t>(maxChars_);
-    if (CodePoints(text_) > limit) {
+    if (Utf8Length(text_) > limit) {
       size_t keep = limit > 6 ? limit - 6 : 0;
       text_ = "......" + text_.substr(TailStart(text_, keep));
     }

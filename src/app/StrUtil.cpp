@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "app/TextRules.h"
+
 namespace corvane {
 
 namespace {
@@ -62,7 +64,7 @@ int CompareText(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string TrimLeft(std::string_view s) {
   size_t i = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 
 namespace corvane {
 
@@ -101,23 +102,9 @@ void TStringList::SetText(std::string_view text) {
 }
 
 std::string TStringList::CommaText() const {
-  std::string out;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (i) out += ',';
-    const std::string& s = lines_[i];
-    bool quote = s.empty() || s.find_first_of(" ,\"") != std::string::npos;
-    if (!quote) {
-      out += s;
-      continue;
-    }
-    out += '"';
-    for (char c : s) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
-  }
-  return out;
+  return JoinQuotedCommaList(lines_, [](std::string_view s) {
+    return s.empty() || s.find_first_of(" ,\"") != std::string_view::npos;
+  });
 }
 
 void TStringList::SetCommaText(std::string_view text) {

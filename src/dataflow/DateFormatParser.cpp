@@ -11,16 +11,11 @@
 #include "app/Errors.h"
 #include "app/RttiUtil.h"
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 
 namespace corvane {
 
 namespace {
-
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
 
 void AppendNumber2(std::string& out, int n) {
   out.push_back(static_cast<char>('0' + (n / 10) % 10));
@@ -393,13 +388,8 @@ void TSqliteDateFormatParser::FillNativeFormats() {
 }
 
 void TSqliteDateFormatParser::FinishValue(std::string& out) const {
-  size_t begin = 0;
-  while (begin < out.size() && static_cast<unsigned char>(out[begin]) <= ' ') ++begin;
-  size_t end = out.size();
-  while (end > begin && static_cast<unsigned char>(out[end - 1]) <= ' ') --end;
-  if (begin == 0 && end == out.size()) return;
-  out.erase(end);
-  out.erase(0, begin);
+  std::string_view trimmed = TrimView(out);
+  if (trimmed.size() != out.size()) out = std::string(trimmed);
 }
 
 std::string DateFormatParserClassName(std::string_view kind) {

@@ -9,6 +9,7 @@
 
 #include "app/Errors.h"
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 
 namespace corvane {
 
@@ -143,9 +144,7 @@ void TDateLocaleTranslator::TranslateMonthNamesInPlace(std::string& text) const 
 }
 
 int TDateLocaleTranslator::MonthIndex(std::string_view word) const {
-  std::string_view w = word;
-  while (!w.empty() && static_cast<unsigned char>(w.front()) <= ' ') w.remove_prefix(1);
-  while (!w.empty() && static_cast<unsigned char>(w.back()) <= ' ') w.remove_suffix(1);
+  std::string_view w = TrimView(word);
   for (int pass = 0; pass < 2 && !w.empty(); ++pass) {
     for (int i = 0; i < 12; ++i) {
       if (EqualsIgnoreAsciiCase(w, kEnglishMonths[i]) || EqualsIgnoreAsciiCase(w, kEnglishLongMonths[i]) ||

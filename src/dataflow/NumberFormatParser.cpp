@@ -10,6 +10,7 @@
 
 #include "app/Errors.h"
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 
 namespace corvane {
 
@@ -26,12 +27,6 @@ char SeparatorFromEnvironment() {
   char c = (radix != nullptr && radix[0] != '\0' && radix[1] == '\0') ? radix[0] : '.';
   freelocale(loc);
   return c;
-}
-
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
@@ -113,36 +108,7 @@ void Dequote(std::string& s, char quote) {
   s.swap(out);
 }
 
-void TrimInPlace(std::string& s) {
-  size_t begin = 0;
-  while (begin < s.size() && static_cast<unsigned char>(s[begin]) <= ' ') ++begin;
-  size_t end = s.size();
-  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= ' ') --end;
-  if (end < s.size()) s.erase(end);
-  if (begin > 0) s.erase(0, begin);
-}
-
-// A number as it may stand bare in a statement: sign, digits with at most one
-// point, optional exponent.
-bool IsNumberLiteral(std::string_view s) {
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-  size_t digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-    size_t exp = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
-    if (exp == 0) return false;
-  }
-  return i == s.size();
-}
+void TrimInPlace(std::string& s) { s = std::string(TrimView(s)); }
 
 }  // namespace
 
@@ -266,7 +232,7 @@ void TNumberFormatParser::ConvertNumberTo(std::string_view text, TNumberFormat f
   Dequote(out, '\'');
   Dequote(out, '"');
   TrimInPlace(out);
-  if (!db && !IsNumberLiteral(out)) throw EConvertError("'" + out + "' is not a valid floating point value");
+  if (!db && !IsNumberText(out)) throw EConvertError("'" + out + "' is not a valid floating point value");
 }
 
 }  // namespace corvane

@@ -5,6 +5,7 @@
 #include "app/Log.h"
 #include "app/RttiUtil.h"
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 #include "dataflow/DateFormatParser.h"
 #include "dataflow/TableStruct.h"
 #include "db/access/Param.h"
@@ -53,12 +54,6 @@ std::string Counter3(long long n) {
   std::string digits = std::to_string(n);
   if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
   return digits;
-}
-
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
 }
 
 // "'&" becomes "&", and with flatten each CR and LF a blank.

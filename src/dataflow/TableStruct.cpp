@@ -5,40 +5,13 @@
 
 #include "app/Errors.h"
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 #include "dataflow/DateFormatParser.h"
 #include "dataflow/NumberFormatParser.h"
 
 namespace corvane {
 
 namespace {
-
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
-
-// A decimal number, the whole text: sign, digits with one separator, exponent.
-bool IsDecimalNumber(std::string_view text, char separator) {
-  std::string_view s = TrimView(text);
-  size_t i = 0;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-  size_t digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  if (i < s.size() && s[i] == separator) {
-    ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-    size_t exp = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
-    if (exp == 0) return false;
-  }
-  return i == s.size();
-}
 
 bool IsInt32(std::string_view text) {
   int v;
@@ -47,17 +20,10 @@ bool IsInt32(std::string_view text) {
 
 bool IsFloat(std::string_view text) {
   long long v;
-  return IsDecimalNumber(text, SystemDecimalSeparator()) || TryStrToInt64(text, &v);
+  return IsNumberText(TrimView(text), SystemDecimalSeparator()) || TryStrToInt64(text, &v);
 }
 
-bool IsPointNumber(std::string_view text) { return IsDecimalNumber(text, '.'); }
-
-size_t CodePoints(std::string_view s) {
-  size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
+bool IsPointNumber(std::string_view text) { return IsNumberText(TrimView(text)); }
 
 bool IsSampleValue(const std::string& value) { return !value.empty() && !SameText(value, "N/A"); }
 
@@ -205,7 +171,7 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& samples) {
       RaiseColumnIndex("ReadSourceSampleForFieldTypes", field, position, count);
     bool longText = false;
     for (const auto& row : samples)
-      if (i < row.size() && CodePoints(row[i]) >= 256) longText = true;
+      if (i < row.size() && Utf8Length(row[i]) >= 256) longText = true;
     if (longText) {
       FieldDataTypes.Set(field, ftMemo);
       continue;

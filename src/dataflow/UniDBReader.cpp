@@ -12,6 +12,7 @@
 #include "db/access/Query.h"
 #include "db/access/ScriptRunner.h"
 #include "schema/DBHelper.h"
+#include "schema/SelectRules.h"
 
 namespace corvane {
 
@@ -198,7 +199,7 @@ void TUniDBReader::Open() {
   query_ = std::move(fresh);
   const std::string lower = LowerCase(Sql);
   bidirectional_ = lower.find("declare ") != std::string::npos;
-  query_rec_count_ = lower.find(" pivot") == std::string::npos && lower.find(" unpivot") == std::string::npos;
+  query_rec_count_ = CanCountSelect(Sql);
   script_->SetSql(Sql);
   script_->Execute();
   texts_.assign(query_->FieldCount(), std::string());
@@ -221,7 +222,7 @@ void TUniDBReader::OpenFirst(int n) {
   try {
     query_->Open();
   } catch (const ECorvaneError& e) {
-    if (Trim(e.what()) == "Invalid expression") {
+    if (IsPassingOpenError(e.what())) {
       query_->Open();
     } else {
       // The sample read goes on with what it has; the full read reports

@@ -9,6 +9,7 @@
 #include "app/Log.h"
 #include "app/RttiUtil.h"
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 #include "dataflow/NumberFormatParser.h"
 #include "dataflow/SqlCreator.h"
 #include "dataflow/TableStruct.h"
@@ -23,12 +24,6 @@ namespace {
 // Significant decimal digits every double keeps: a decimal text with no more
 // than this many reads into a double and back unchanged.
 constexpr int kDoubleDigits = 15;
-
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return s;
-}
 
 // "-", "--", "" and "N/A" (any case) stand for no number.
 bool IsNoNumber(std::string_view t) { return t.empty() || t == "-" || t == "--" || SameText(t, "N/A"); }

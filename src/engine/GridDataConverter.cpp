@@ -4,6 +4,7 @@
 #include "app/Log.h"
 #include "app/StopSignal.h"
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 #include "dataflow/BadFileCreator.h"
 #include "dataflow/DataReader.h"
 #include "dataflow/DataWriter.h"
@@ -24,14 +25,6 @@ void SafeLog(uint8_t level, const std::string& text) noexcept {
   }
 }
 void Debug(const std::string& text) { TLog::Global().Debug(text); }
-
-// Characters of a UTF-8 text.
-int64_t Utf8Length(const std::string& s) {
-  int64_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 }  // namespace
 

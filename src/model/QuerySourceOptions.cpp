@@ -2,6 +2,7 @@
 #include "model/QuerySourceOptions.h"
 
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 #include "dataflow/DBReader.h"
 #include "dataflow/DBTableStruct.h"
 #include "model/SessionDatabases.h"

@@ -7,6 +7,7 @@
 
 #include "app/Errors.h"
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 
 namespace corvane {
 
@@ -26,7 +27,7 @@ std::vector<std::string> SplitRecord(std::string_view item, char sep) { return S
 
 namespace {
 
-bool NeedsQuotes(const std::string& item) {
+bool NeedsQuotes(std::string_view item) {
   for (char c : item) {
     if (static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '"') return true;
   }
@@ -39,22 +40,7 @@ bool IsBlankOrControl(char c) { return c != '\0' && static_cast<unsigned char>(c
 
 std::string JoinCommaList(const std::vector<std::string>& items) {
   if (items.size() == 1 && items[0].empty()) return "\"\"";
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i) out += ',';
-    const std::string& s = items[i];
-    if (!NeedsQuotes(s)) {
-      out += s;
-      continue;
-    }
-    out += '"';
-    for (char c : s) {
-      if (c == '"') out += '"';
-      out += c;
-    }
-    out += '"';
-  }
-  return out;
+  return JoinQuotedCommaList(items, NeedsQuotes);
 }
 
 std::vector<std::string> SplitCommaList(std::string_view value) {

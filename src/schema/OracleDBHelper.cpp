@@ -3,6 +3,7 @@
 
 #include "app/Errors.h"
 #include "app/StrUtil.h"
+#include "schema/SelectRules.h"
 #include "db/OracleEnv.h"
 #include "db/access/Connection.h"
 
@@ -82,8 +83,7 @@ std::string TOracleDBHelper::NumberColumnExpression(const std::string& column,
 }
 
 bool TOracleDBHelper::CanCountRecords(TConnection&, const std::string& selectSql) const {
-  std::string lower = LowerCase(selectSql);
-  return lower.find(" pivot") == std::string::npos && lower.find(" unpivot") == std::string::npos;
+  return CanCountSelect(selectSql);
 }
 
 bool TOracleDBHelper::LoaderAvailable(TConnection& connection) const {

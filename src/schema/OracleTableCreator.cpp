@@ -2,35 +2,10 @@
 #include "schema/OracleTableCreator.h"
 
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 #include "schema/OracleDBHelper.h"
 
 namespace corvane {
-
-namespace {
-
-// An SQL numeric literal: digits with an optional sign, point and exponent.
-bool IsNumericLiteral(const std::string& text) {
-  size_t i = 0;
-  const size_t n = text.size();
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t exponent = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++exponent;
-    if (exponent == 0) return false;
-  }
-  return i == n;
-}
-
-}  // namespace
 
 TOracleTableCreator::TOracleTableCreator() { Initialize(); }
 
@@ -50,7 +25,7 @@ std::string TOracleTableCreator::GetDefaultClause() const {
     std::string value = LowerCase(field.DefaultValue);
     if (value == "false") return " DEFAULT 0 ";
     if (value == "true") return " DEFAULT 1 ";
-    if (IsNumericLiteral(field.DefaultValue)) return " DEFAULT " + field.DefaultValue + " ";
+    if (IsNumberText(field.DefaultValue)) return " DEFAULT " + field.DefaultValue + " ";
   }
   return " DEFAULT " + QuotedDefault() + " ";
 }

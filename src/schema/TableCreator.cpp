@@ -6,6 +6,7 @@
 #include "app/Config.h"
 #include "app/Errors.h"
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 #include "db/SqlExecutor.h"
 #include "schema/DBHelper.h"
 
@@ -14,8 +15,6 @@ namespace corvane {
 namespace {
 
 const char* const kCrLf = "\r\n";
-
-bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // A plain SQL identifier: an ASCII letter or "_", then letters, digits, "_".
 bool IsPlainIdentifier(const std::string& name) {
@@ -45,25 +44,6 @@ std::string MomentFunctionName(const std::string& value) {
     if (v == name) return v;
   }
   return "";
-}
-
-size_t Utf8Length(const std::string& text) {
-  size_t n = 0;
-  for (unsigned char c : text) {
-    if (!IsUtf8Continuation(c)) ++n;
-  }
-  return n;
-}
-
-std::string Utf8Left(const std::string& text, size_t n) {
-  size_t count = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (!IsUtf8Continuation(static_cast<unsigned char>(text[i]))) {
-      if (count == n) return text.substr(0, i);
-      ++count;
-    }
-  }
-  return text;
 }
 
 TTableCreator::TTableCreator()

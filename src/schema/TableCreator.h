@@ -146,9 +146,4 @@ class TTableCreator : public TObject {
 // precision in parentheses is allowed ("systimestamp(3)").
 std::string MomentFunctionName(const std::string& value);
 
-// Characters of a UTF-8 text (code points).
-size_t Utf8Length(const std::string& text);
-// The first n characters of a UTF-8 text.
-std::string Utf8Left(const std::string& text, size_t n);
-
 }  // namespace corvane

@@ -20,6 +20,7 @@
 
 #include "app/Platform.h"
 #include "app/StrUtil.h"
+#include "app/TextRules.h"
 #include "schema/DBDictionary.h"
 #include "schema/TableCreator.h"
 #include "ui/SlotGuard.h"

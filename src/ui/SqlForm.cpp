@@ -36,6 +36,7 @@
 #include "db/access/ScriptRunner.h"
 #include "schema/DBDictionary.h"
 #include "schema/DBObjectFactory.h"
+#include "schema/SelectRules.h"
 #include "ui/DefinedValuesParser.h"
 #include "ui/PanDBGrid.h"
 #include "ui/SlotGuard.h"
@@ -350,8 +351,8 @@ void TSqlForm::Execute(const std::string& statement) {
   for (auto& macro : scrSql_->Macros()) {
     scrSql_->SetMacroValue(macro.Name, TDefinedValuesParser::AskMacroValue(macro.Name));
   }
-  std::string text = LowerCase(Trim(scrSql_->Sql()));
-  if (!StartsText("select", text) && !StartsText("pragma", text)) {
+  TStatementRun run(scrSql_->Sql(), queryRecCount_);
+  if (!run.OpensRows()) {
     scrSql_->OnStatement = [this](const TScriptStatementResult& r) {
       if (r.HasRows || r.RowsAffected <= 0) return;
       total_ += r.RowsAffected;
@@ -372,22 +373,20 @@ void TSqlForm::Execute(const std::string& statement) {
   }
 
   qrySql_->SetSql(SubstituteMacros(scrSql_->Sql(), scrSql_->Macros()));
-  if (StartsText("pragma", text) || text.find(" pivot") != std::string::npos) {
-    queryRecCount_ = false;
-  }
+  queryRecCount_ = run.CountsRecords();
   try {
     qrySql_->Open();
   } catch (const std::exception& e) {
-    std::string message = Trim(e.what());
-    if (message == "Invalid expression") {
-      qrySql_->Open();
-      return;
-    }
-    if (queryRecCount_ && (StartsText("23", message) ||
-                           StartsText("Cannot access field 'count(*)' as type Integer", message))) {
-      queryRecCount_ = false;
-      Execute(statement);
-      return;
+    switch (run.OpenFailed(e.what())) {
+      case TStatementRun::TFailure::ReopenOnce:
+        qrySql_->Open();
+        return;
+      case TStatementRun::TFailure::CountFailed:
+        queryRecCount_ = false;
+        Execute(statement);
+        return;
+      case TStatementRun::TFailure::Error:
+        break;
     }
     AddInfoLine(e.what());
     SetInfoError(true);

@@ -23,6 +23,7 @@
 #include "app/TextRules.h"
 #include "schema/DBDictionary.h"
 #include "schema/TableCreator.h"
+#include "schema/TableDraftCheck.h"
 #include "ui/SlotGuard.h"
 #include "ui/SqlMessageForm.h"
 
@@ -386,59 +387,39 @@ bool TCreateTableDlg::FailAt(QTableWidget* grid, int row, int column, const std:
 }
 
 bool TCreateTableDlg::Validate() {
-  std::string table = Trim(edtTableName->text().toStdString());
-  if (table.empty()) {
-    Prompter().ShowMessage("Please input Table Name");
-    edtTableName->setFocus();
-    return false;
-  }
-  std::string problem = creator_ ? creator_->ValidateTableName(table) : "";
-  if (!problem.empty()) {
-    Prompter().ShowMessage(problem);
-    edtTableName->setFocus();
-    return false;
-  }
-  if (grdColumns->rowCount() == 0) {
-    Prompter().ShowMessage("No Field, Please add");
-    pcTable->setCurrentWidget(tsColumns);
-    grdColumns->setFocus();
-    return false;
-  }
+  TTableDraft draft;
+  draft.TableName = edtTableName->text().toStdString();
   for (int r = 0; r < grdColumns->rowCount(); ++r) {
-    std::string n = std::to_string(r + 1);
-    std::string name = Trim(CellText(grdColumns, r, gcName));
-    if (name.empty()) return FailAt(grdColumns, r, gcName, "Please input Field Name, Row: " + n);
-    problem = creator_ ? creator_->ValidateFieldName(name) : "";
-    if (!problem.empty()) return FailAt(grdColumns, r, gcName, problem + " Row: " + n);
-    std::string type = CellText(grdColumns, r, gcType);
-    if (type.empty()) return FailAt(grdColumns, r, gcType, "Please select Data Type, Row: " + n);
-    if (creator_ && creator_->LobTypes().Contains(type) && Checked(r, gcPrimaryKey)) {
-      return FailAt(grdColumns, r, gcPrimaryKey, "can not set primary key to data type " + type);
-    }
-    for (int e = 0; e < r; ++e) {
-      if (Trim(CellText(grdColumns, e, gcName)) == name) {
-        return FailAt(grdColumns, r, gcName,
-                      "Duplicate column name \"" + name + "\" at row " + std::to_string(e + 1) +
-                          " and row " + n);
-      }
-    }
+    draft.Columns.push_back(
+        {CellText(grdColumns, r, gcName), CellText(grdColumns, r, gcType), Checked(r, gcPrimaryKey)});
   }
   for (int r = 0; r < grdIndexes->rowCount(); ++r) {
-    std::string n = std::to_string(r + 1);
-    std::string name = Trim(CellText(grdIndexes, r, gcIndexName));
-    if (name.empty()) return FailAt(grdIndexes, r, gcIndexName, "Please input Index Name, Row: " + n);
-    problem = creator_ ? creator_->ValidateIndexName(name) : "";
-    if (!problem.empty()) return FailAt(grdIndexes, r, gcIndexName, problem + " Row: " + n);
-    if (CellText(grdIndexes, r, gcIndexColumns).empty()) {
-      return FailAt(grdIndexes, r, gcIndexName, "Please input Columns, Row: " + n);
-    }
-    for (int e = 0; e < r; ++e) {
-      if (Trim(CellText(grdIndexes, e, gcIndexName)) == name) {
-        return FailAt(grdIndexes, r, gcIndexName,
-                      "Duplicate index name \"" + name + "\" at row " + std::to_string(e + 1) +
-                          " and row " + n);
+    draft.Indexes.push_back({CellText(grdIndexes, r, gcIndexName), CellText(grdIndexes, r, gcIndexColumns)});
+  }
+  TTableDraftProblem problem = CheckTableDraft(draft, creator_);
+  using TPlace = TTableDraftProblem::TPlace;
+  using TCell = TTableDraftProblem::TCell;
+  switch (problem.Place) {
+    case TPlace::None:
+      return true;
+    case TPlace::TableName:
+      Prompter().ShowMessage(problem.Message);
+      edtTableName->setFocus();
+      return false;
+    case TPlace::Columns:
+      if (problem.Row < 0) {
+        Prompter().ShowMessage(problem.Message);
+        pcTable->setCurrentWidget(tsColumns);
+        grdColumns->setFocus();
+        return false;
       }
-    }
+      return FailAt(grdColumns, problem.Row,
+                    problem.Cell == TCell::Type         ? gcType
+                    : problem.Cell == TCell::PrimaryKey ? gcPrimaryKey
+                                                        : gcName,
+                    problem.Message);
+    case TPlace::Indexes:
+      return FailAt(grdIndexes, problem.Row, gcIndexName, problem.Message);
   }
   return true;
 }

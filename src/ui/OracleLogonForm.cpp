@@ -17,6 +17,7 @@
 #include "app/StrUtil.h"
 #include "db/OracleDBLogonOption.h"
 #include "db/OracleEnv.h"
+#include "ui/LogonFormRows.h"
 
 namespace corvane {
 
@@ -38,9 +39,7 @@ TOracleLogonForm::TOracleLogonForm(QWidget* parent) : TDBLogonDialog(parent) {
   auto* form = new QFormLayout();
   layout->addLayout(form);
 
-  cbbRecentDatabases = new QComboBox(this);
-  cbbRecentDatabases->setObjectName("cbbRecentDatabases");
-  form->addRow("Recent Databases", cbbRecentDatabases);
+  cbbRecentDatabases = AddRecentDatabasesRow(this, form);
 
   auto* protocol = new QGroupBox("Connect Protocol", this);
   protocol->setObjectName("rgProtocol");
@@ -86,21 +85,13 @@ TOracleLogonForm::TOracleLogonForm(QWidget* parent) : TDBLogonDialog(parent) {
   edtUsername = new QLineEdit(this);
   edtUsername->setObjectName("edtUsername");
   form->addRow("Username", edtUsername);
-  edtPassword = new QLineEdit(this);
-  edtPassword->setObjectName("edtPassword");
-  edtPassword->setEchoMode(QLineEdit::Password);
-  form->addRow("Password", edtPassword);
-  chkSavePassword = new QCheckBox("Save Password", this);
-  chkSavePassword->setObjectName("chkSavePassword");
-  form->addRow(chkSavePassword);
+  edtPassword = AddPasswordRow(this, form);
+  chkSavePassword = AddSavePasswordRow(this, form);
   cbbConnectAs = new QComboBox(this);
   cbbConnectAs->setObjectName("cbbConnectAs");
   cbbConnectAs->addItems({"Normal", "SYSDBA", "SYSOPER"});
   form->addRow("Connect as", cbbConnectAs);
-  chkUseUnicode = new QCheckBox("Use Unicode", this);
-  chkUseUnicode->setObjectName("chkUseUnicode");
-  chkUseUnicode->setChecked(true);
-  form->addRow(chkUseUnicode);
+  chkUseUnicode = AddUseUnicodeRow(this, form);
 
   grpSSH = new QGroupBox("Use SSH Tunnel", this);
   grpSSH->setObjectName("grpSSH");
@@ -135,19 +126,10 @@ TOracleLogonForm::TOracleLogonForm(QWidget* parent) : TDBLogonDialog(parent) {
   ssh->addRow("Key File", edtSSHKeyFile);
   layout->addWidget(grpSSH);
 
-  auto* buttons = new QHBoxLayout();
-  lblConnect = new QLabel("Not Connected", this);
-  lblConnect->setObjectName("lblConnect");
-  buttons->addWidget(lblConnect, 1);
-  btnConnect = new QPushButton("Connect", this);
-  btnConnect->setObjectName("btnConnect");
-  btnConnect->setDefault(true);
-  btnHelp = new QPushButton("Help", this);
-  btnHelp->setObjectName("btnHelp");
-  buttons->addWidget(btnConnect);
-  buttons->addWidget(btnHelp);
-  layout->addStretch(1);
-  layout->addLayout(buttons);
+  TConnectButtons buttons = AddConnectButtons(this, layout);
+  lblConnect = buttons.Status;
+  btnConnect = buttons.Connect;
+  btnHelp = buttons.Help;
 
   connect(rbOci, &QRadioButton::toggled, this, [this] { ProtocolChanged(); });
   ProtocolChanged();

@@ -19,6 +19,7 @@
 #include "db/SqliteDBLogonOption.h"
 #include "db/access/Connection.h"
 #include "schema/DBObjectFactory.h"
+#include "ui/LogonFormRows.h"
 #include "ui/SlotGuard.h"
 
 namespace corvane {
@@ -44,9 +45,7 @@ TSqliteLogonForm::TSqliteLogonForm(QWidget* parent) : TDBLogonDialog(parent) {
   auto* form = new QFormLayout();
   layout->addLayout(form);
 
-  cbbRecentDatabases = new QComboBox(this);
-  cbbRecentDatabases->setObjectName("cbbRecentDatabases");
-  form->addRow("Recent Databases", cbbRecentDatabases);
+  cbbRecentDatabases = AddRecentDatabasesRow(this, form);
 
   auto* fileRow = new QWidget(this);
   auto* fileLayout = new QHBoxLayout(fileRow);
@@ -63,31 +62,14 @@ TSqliteLogonForm::TSqliteLogonForm(QWidget* parent) : TDBLogonDialog(parent) {
   fileLayout->addWidget(btnNew);
   form->addRow("Sqlite File", fileRow);
 
-  edtPassword = new QLineEdit(this);
-  edtPassword->setObjectName("edtPassword");
-  edtPassword->setEchoMode(QLineEdit::Password);
-  form->addRow("Password", edtPassword);
-  chkSavePassword = new QCheckBox("Save Password", this);
-  chkSavePassword->setObjectName("chkSavePassword");
-  form->addRow(chkSavePassword);
-  chkUseUnicode = new QCheckBox("Use Unicode", this);
-  chkUseUnicode->setObjectName("chkUseUnicode");
-  chkUseUnicode->setChecked(true);
-  form->addRow(chkUseUnicode);
+  edtPassword = AddPasswordRow(this, form);
+  chkSavePassword = AddSavePasswordRow(this, form);
+  chkUseUnicode = AddUseUnicodeRow(this, form);
 
-  auto* buttons = new QHBoxLayout();
-  lblConnect = new QLabel("Not Connected", this);
-  lblConnect->setObjectName("lblConnect");
-  buttons->addWidget(lblConnect, 1);
-  btnConnect = new QPushButton("Connect", this);
-  btnConnect->setObjectName("btnConnect");
-  btnConnect->setDefault(true);
-  btnHelp = new QPushButton("Help", this);
-  btnHelp->setObjectName("btnHelp");
-  buttons->addWidget(btnConnect);
-  buttons->addWidget(btnHelp);
-  layout->addStretch(1);
-  layout->addLayout(buttons);
+  TConnectButtons buttons = AddConnectButtons(this, layout);
+  lblConnect = buttons.Status;
+  btnConnect = buttons.Connect;
+  btnHelp = buttons.Help;
 
   connect(btnBrowse, &QToolButton::clicked, this, [this] { Guarded([this] { BrowseClicked(); }); });
   connect(btnNew, &QPushButton::clicked, this, [this] { Guarded([this] { NewClicked(); }); });

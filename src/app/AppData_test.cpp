@@ -9,38 +9,16 @@
 #include <optional>
 
 #include "app/Errors.h"
+#include "testing/Scoped.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
 namespace {
 
 using testing::ReadFileBytes;
+using testing::TScopedEnv;
 using testing::TempDir;
 using testing::WriteFileBytes;
-
-// Sets an environment variable for the life of a scope.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~TScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 bool IsFolder(const std::string& path) {
   struct stat st {};

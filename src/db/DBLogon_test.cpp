@@ -23,6 +23,7 @@
 #include "schema/DBFacade.h"
 #include "schema/DBObjectFactory.h"
 #include "schema/TableCreator.h"
+#include "testing/ErrorOf.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -31,14 +32,7 @@ namespace {
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testing::ErrorOf;
 
 class RecordingPrompter : public IPrompter {
  public:

@@ -32,6 +32,7 @@
 #include "db/access/Provider.h"
 #include "db/access/Query.h"
 #include "schema/DBClassInit.h"
+#include "testing/ErrorOf.h"
 #include "testing/OracleTestServer.h"
 #include "testing/SshServer.h"
 #include "testing/TempDir.h"
@@ -48,14 +49,7 @@ using testing::SshServer;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testing::ErrorOf;
 
 // --- Sockets -------------------------------------------------------------------
 

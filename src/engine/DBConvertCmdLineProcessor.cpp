@@ -353,26 +353,4 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
   LogInfo("end execute sql.");
 }
 
-// ---- application parts
-
-void InstallConversionApplicationParts() {
-  InstallConversionEngine();
-  TAppHooks& hooks = AppHooks();
-  hooks.CreateSessionObjectFactory = [] { return std::make_shared<TDBToDBSessionObjectFactory>(); };
-  hooks.CreateDBObjectFactory = [](const std::string& kind) { return std::make_shared<TDBObjectFactory>(kind); };
-  hooks.CreateDBConvertObjectFactory = [](const std::string& kind, TDBObjectFactory* database) {
-    return std::make_shared<TDBConvertObjectFactory>(database != nullptr ? &database->GetConnection() : nullptr);
-  };
-  if (!hooks.LogonOptionOf)
-    hooks.LogonOptionOf = [](TDBObjectFactory& database) { return &database.GetDBLogon().GetLogonOption(); };
-  hooks.RunCommandLine = [](TApp& app) {
-    TConvertApp* convertApp = dynamic_cast<TConvertApp*>(&app);
-    TDBConvertCmdLineProcessor processor(TApp::Arguments(),
-                                         convertApp != nullptr ? convertApp->SessionObjectFactory() : nullptr,
-                                         SourceDBObjectFactory, DestDBObjectFactory, SourceDBConvertObjectFactory,
-                                         DestDBConvertObjectFactory);
-    return processor.Run();
-  };
-}
-
 }  // namespace corvane

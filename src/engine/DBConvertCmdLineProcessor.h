@@ -74,9 +74,4 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
 // it cannot be read.
 std::string ReadTextFileUtf8(const std::string& path);
 
-// Sets the application hooks of the unattended run and the factories
-// (session object factory, database and convert object factories), and
-// installs the conversion engine's makers.
-void InstallConversionApplicationParts();
-
 }  // namespace corvane

@@ -19,20 +19,14 @@
 #include "model/DestSetOptions.h"
 #include "model/ItemMapOptions.h"
 #include "model/SourceSetOptions.h"
+#include "testing/ErrorOf.h"
 #include "testing/SessionTestSupport.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testing::ErrorOf;
 
 class FactoryTest : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "model/TableSourceOptions.h"
 #include "schema/DBDictionary.h"
 #include "schema/TableCreator.h"
+#include "testing/ErrorOf.h"
 #include "testing/SessionTestSupport.h"
 
 namespace corvane {
@@ -27,14 +28,7 @@ namespace {
 using testing::SessionTestDatabases;
 using testing::WriteFileBytes;
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
+using testing::ErrorOf;
 
 TEST(TableMatcherTest, CandidateNames) {
   struct Case {

@@ -22,6 +22,7 @@
 #include "db/access/Connection.h"
 #include "schema/DBObjectFactory.h"
 #include "testing/OracleTestServer.h"
+#include "testing/Scoped.h"
 #include "ui/DBToDBLogonForm.h"
 #include "ui/OracleLogonForm.h"
 #include "ui/SqliteLogonForm.h"
@@ -31,20 +32,6 @@ using namespace corvane;
 using namespace corvane::testing;
 
 namespace {
-
-// Sets the process-wide factories for a test and restores them.
-struct TScopedFactories {
-  TDBObjectFactory* oldSource = SourceDBObjectFactory;
-  TDBObjectFactory* oldDest = DestDBObjectFactory;
-  TScopedFactories(TDBObjectFactory* source, TDBObjectFactory* dest) {
-    SourceDBObjectFactory = source;
-    DestDBObjectFactory = dest;
-  }
-  ~TScopedFactories() {
-    SourceDBObjectFactory = oldSource;
-    DestDBObjectFactory = oldDest;
-  }
-};
 
 std::string ErrorOf(const std::function<void()>& fn) {
   try {

@@ -21,6 +21,7 @@
 #include "schema/DBDictionary.h"
 #include "schema/DBObjectFactory.h"
 #include "testing/OracleTestServer.h"
+#include "testing/Scoped.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/DBObjectView.h"
 #include "ui/DBToDBLogonForm.h"
@@ -38,19 +39,6 @@ using namespace corvane;
 using namespace corvane::testing;
 
 namespace {
-
-struct TScopedFactories {
-  TDBObjectFactory* oldSource = SourceDBObjectFactory;
-  TDBObjectFactory* oldDest = DestDBObjectFactory;
-  TScopedFactories(TDBObjectFactory* source, TDBObjectFactory* dest) {
-    SourceDBObjectFactory = source;
-    DestDBObjectFactory = dest;
-  }
-  ~TScopedFactories() {
-    SourceDBObjectFactory = oldSource;
-    DestDBObjectFactory = oldDest;
-  }
-};
 
 void MakeSourceDatabase(const std::string& path) {
   TConnection c("SQLite");

@@ -21,6 +21,7 @@
 
 #include "testing/CorvaneProcess.h"
 #include "testing/OracleTestServer.h"
+#include "testing/SessionTexts.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -63,12 +64,7 @@ class CliTest : public ::testing::Test {
   // The [SourceDB] and [TargetDB] sections of a session file for the test
   // server and an SQLite file.
   std::string LogonSections(const std::string& dbFile) const {
-    return "[SourceDB]\nUsername=scott\nPassword=tiger\nPasswordEncrypted=0\nProtocol=TCP/IP Connect\n"
-           "Server=127.0.0.1\nPort=" +
-           std::to_string(server_->Port()) +
-           "\nDatabase=FREEPDB1\n"
-           "[TargetDB]\nDatabase=" +
-           dbFile + "\n";
+    return corvane::testing::LogonSections(dbFile, server_->Port());
   }
 
   std::vector<std::string> CmdLogon(const std::string& dbFile) const {
@@ -98,11 +94,7 @@ const char* kEmpTable =
     "CREATE TABLE emp (EMPNO INTEGER PRIMARY KEY, ENAME VARCHAR(10), JOB VARCHAR(9), MGR INTEGER,"
     " HIREDATE TIMESTAMP, SAL NUMERIC(7,2), COMM NUMERIC(7,2), DEPTNO INTEGER)";
 
-std::string TableSession(const std::string& source, const std::string& dest, const std::string& loadType,
-                         const std::string& extra = "") {
-  return "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=SCOTT\nSourceTable=" +
-         source + "\nMapColumns=0\nDestSchema=\nDestTable=" + dest + "\nLoadType=" + loadType + "\n" + extra;
-}
+using corvane::testing::TableSession;
 
 // ---- table to table, with logon sections, and each load type
 

@@ -24,6 +24,7 @@
 
 #include "testing/CorvaneProcess.h"
 #include "testing/OracleTestServer.h"
+#include "testing/SessionTexts.h"
 #include "testing/TempDir.h"
 
 namespace {
@@ -129,16 +130,13 @@ class FaultTest : public ::testing::Test {
   }
 
   std::string Logon(const std::string& db, int port, const std::string& password = "tiger") const {
-    return "[SourceDB]\nUsername=scott\nPassword=" + password +
-           "\nPasswordEncrypted=0\nProtocol=TCP/IP Connect\nServer=127.0.0.1\nPort=" + std::to_string(port) +
-           "\nDatabase=FREEPDB1\n[TargetDB]\nDatabase=" + db + "\n";
+    return corvane::testing::LogonSections(db, port, password);
   }
   std::string Logon(const std::string& db) const { return Logon(db, server_->Port()); }
 
   static std::string TableSession(const std::string& source, const std::string& dest,
                                   const std::string& extra = "") {
-    return "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=SCOTT\nSourceTable=" +
-           source + "\nMapColumns=0\nDestSchema=\nDestTable=" + dest + "\nLoadType=0\n" + extra;
+    return corvane::testing::TableSession(source, dest, "0", extra);
   }
 
   // Runs the session; `wrapper` is a program (and its first arguments) that

@@ -24,6 +24,7 @@
 
 #include "testing/CorvaneProcess.h"
 #include "testing/OracleTestServer.h"
+#include "testing/SessionTexts.h"
 #include "testing/SshServer.h"
 #include "testing/TempDir.h"
 
@@ -105,14 +106,11 @@ class ProcessFaultTest : public ::testing::Test {
 
   // The logon sections for the test server and an SQLite file.
   std::string LogonSections(const std::string& dbFile) const {
-    return "[SourceDB]\nUsername=scott\nPassword=tiger\nPasswordEncrypted=0\nProtocol=TCP/IP Connect\n"
-           "Server=127.0.0.1\nPort=" +
-           std::to_string(server_->Port()) + "\nDatabase=FREEPDB1\n[TargetDB]\nDatabase=" + dbFile + "\n";
+    return corvane::testing::LogonSections(dbFile, server_->Port());
   }
 
   static std::string TableSession(const std::string& source, const std::string& dest, const std::string& loadType) {
-    return "[Load]\nConvertType=TableToTable\nSourceType=Table\nDestType=Table\nSourceSchema=SCOTT\nSourceTable=" +
-           source + "\nMapColumns=0\nDestSchema=\nDestTable=" + dest + "\nLoadType=" + loadType + "\n";
+    return corvane::testing::TableSession(source, dest, loadType);
   }
 
   std::vector<std::string> SessionArgs(const std::string& sessionText, const std::string& name = "s.uld") {

@@ -14,12 +14,14 @@
 #include "db/access/Metadata.h"
 #include "db/access/Query.h"
 #include "testing/OracleTestServer.h"
+#include "testing/Scoped.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
 namespace {
 
 using testing::OracleTestServer;
+using testing::TScopedEnv;
 
 std::unique_ptr<TConnection> Open(const std::string& server, const std::string& user = "scott",
                                   const std::string& password = "tiger") {
@@ -30,30 +32,6 @@ std::unique_ptr<TConnection> Open(const std::string& server, const std::string& 
   c->Connect();
   return c;
 }
-
-// Sets an environment variable for one test.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~TScopedEnv() {
-    if (had_) {
-      ::setenv(name_, old_.c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 TEST(OracleProvider, TargetFromSettings) {
   EXPECT_EQ(OracleTargetFromSettings("db1:1521:ORCL", 0, ""), "db1:1521:ORCL");

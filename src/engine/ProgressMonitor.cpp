@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "engine/ConvertStatus.h"
+#include "engine/Outputer.h"
 
 namespace corvane {
 
@@ -10,6 +11,26 @@ int64_t UpdateStepForTotal(int64_t total) {
   if (total < 100) return 1;
   if (total <= 10000) return (total + 99) / 100;
   return 100;
+}
+
+std::string ProgressPercentText(int64_t n, int64_t total) {
+  if (total <= 0) return "";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f %%", static_cast<double>(n) * 100.0 / static_cast<double>(total));
+  return text;
+}
+
+double RemainingMs(double elapsedMs, int64_t n, int64_t total) {
+  if (n <= 0 || total <= 0) return 0;
+  double remaining = elapsedMs * (static_cast<double>(total) / static_cast<double>(n)) - elapsedMs;
+  return remaining > 0 ? remaining : 0;
+}
+
+std::string ProgressStatusText(int64_t n, int64_t total, const std::string& unit, double elapsedMs) {
+  std::string totalText = total > 0 ? std::to_string(total) : "> " + std::to_string(n);
+  return std::to_string(n) + " " + unit + " / " + totalText + " " + unit +
+         "    Elapsed: " + FormatElapsed(elapsedMs) +
+         "    Remaining: " + FormatElapsed(RemainingMs(elapsedMs, n, total));
 }
 
 TTerminalProgressMonitor::TTerminalProgressMonitor(FILE* stream) : stream_(stream) {

@@ -50,6 +50,16 @@ class TMockProgressMonitor : public TProgressMonitor {
 // rounded up up to 10,000, 100 above.
 int64_t UpdateStepForTotal(int64_t total);
 
+// The texts of an interactive progress display after n of total units
+// (total -1: unknown). The percentage is "45 %" ("" without a total); the
+// remaining time is extrapolated in floating point from the elapsed time and
+// is 0 until both n and the total are known; the status line reads
+// "n unit / total unit    Elapsed: hh:mm:ss    Remaining: hh:mm:ss", with
+// "> n" as the total while it is unknown.
+std::string ProgressPercentText(int64_t n, int64_t total);
+double RemainingMs(double elapsedMs, int64_t n, int64_t total);
+std::string ProgressStatusText(int64_t n, int64_t total, const std::string& unit, double elapsedMs);
+
 // A progress line on a terminal: the status text (the item), rows done of
 // the total and rows per second, rewritten in place at most every 200 ms
 // and ended with a line feed at Finish. Writes nothing unless the stream is

@@ -26,6 +26,7 @@
 #include "db/access/Connection.h"
 #include "schema/DBDictionary.h"
 #include "schema/DBObjectFactory.h"
+#include "ui/ConvertWizard.h"
 #include "ui/DBInfoDlg.h"
 #include "ui/DBLogonDialog.h"
 #include "ui/DBObjectView.h"
@@ -124,6 +125,8 @@ void TMainForm::BuildActions() {
   actTargetSqlQuery = make("Target DB Sql Query", [this] { NewTargetSqlQuery(); });
   actOpenSourceSqlFile = make("Open Source Sql File", [this] { AskOpenSqlFile(true); });
   actOpenTargetSqlFile = make("Open Target Sql File", [this] { AskOpenSqlFile(false); });
+  actTableToTable = make("Table To Table", [this] { RunWizard("TableToTable"); });
+  actQueryToTable = make("Query To Table", [this] { RunWizard("QueryToTable"); });
   actDBInfo = make("Database Information", [this] { ShowDatabaseInformation(); });
   actShowLog = make("Show Log", [this] { ShowLog(); });
   actOpenExceptionFile = make("Open Exception File", [this] { OpenExceptionFile(); });
@@ -143,6 +146,9 @@ void TMainForm::BuildMenus() {
   QMenu* file = menuBar()->addMenu("File");
   file->addAction(actLogon);
   file->addAction(actLogoff);
+  file->addSeparator();
+  file->addAction(actTableToTable);
+  file->addAction(actQueryToTable);
   file->addSeparator();
   file->addAction(actOpenSourceSqlFile);
   file->addAction(actOpenTargetSqlFile);
@@ -181,6 +187,16 @@ void TMainForm::BuildMenus() {
   toolbar->addAction(actLogon);
   toolbar->addAction(actLogoff);
   toolbar->addSeparator();
+  auto* importMenu = new QMenu(this);
+  importMenu->addAction(actTableToTable);
+  importMenu->addAction(actQueryToTable);
+  actImportMenu = new QAction("Import", this);
+  actImportMenu->setToolTip("Import");
+  actImportMenu->setMenu(importMenu);
+  toolbar->addAction(actImportMenu);
+  if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(actImportMenu))) {
+    button->setPopupMode(QToolButton::InstantPopup);
+  }
   auto* sqlMenu = new QMenu(this);
   sqlMenu->addAction(actSourceSqlQuery);
   sqlMenu->addAction(actTargetSqlQuery);
@@ -197,6 +213,39 @@ void TMainForm::BuildMenus() {
   toolbar->addSeparator();
   toolbar->addAction(actDBInfo);
   toolbar->addAction(actShowLog);
+  AddWizardEntries(sourceView_, true);
+  AddWizardEntries(targetView_, false);
+}
+
+void TMainForm::AddWizardEntries(TDBObjectView* view, bool source) {
+  view->menu->addSeparator();
+  for (auto [caption, type] : {std::pair{"Table To Table", "TableToTable"}, std::pair{"Query To Table", "QueryToTable"}}) {
+    QAction* action = view->menu->addAction(caption);
+    action->setObjectName(QString(source ? "actSource" : "actTarget") + QString(type));
+    std::string convertType = type;
+    connect(action, &QAction::triggered, this, [this, view, source, convertType] {
+      Guarded([&] {
+        std::string table = view->SelectedTable();
+        RunWizard(convertType, source ? table : "", source ? "" : table);
+      });
+    });
+    connect(actTableToTable, &QAction::enabledChanged, action, &QAction::setEnabled);
+  }
+}
+
+void TMainForm::RunWizard(const std::string& convertType, const std::string& sourceTable,
+                          const std::string& destTable) {
+  T1To1Wizard wizard(convertType, this);
+  if (!sourceTable.empty()) wizard.PreselectSourceTable(sourceTable);
+  if (!destTable.empty()) wizard.PreselectDestTable(destTable);
+  if (OnWizardShown) {
+    wizard.ShowWizard();
+    OnWizardShown(wizard);
+  } else {
+    wizard.Execute();
+  }
+  activateWindow();
+  raise();
 }
 
 bool TMainForm::LoggedOn() const { return sourceFacade_.IsConnected() && destFacade_.IsConnected(); }
@@ -207,7 +256,7 @@ void TMainForm::UpdateActions() {
   actLogon->setEnabled(!logged && !busy);
   actLogoff->setEnabled(logged && !busy);
   for (QAction* a : {actSourceSqlQuery, actTargetSqlQuery, actOpenSourceSqlFile,
-                     actOpenTargetSqlFile, actSqlQueryMenu}) {
+                     actOpenTargetSqlFile, actSqlQueryMenu, actTableToTable, actQueryToTable, actImportMenu}) {
     a->setEnabled(logged);
   }
 }

@@ -49,6 +49,12 @@ class TMainForm : public QMainWindow {
   TSqlForm* OpenSqlFile(bool source, const std::string& fileName);
   // A data window on a side's connection that runs the statement at once.
   TSqlForm* ViewData(bool source, const std::string& selectSql);
+  // A one-table wizard ("TableToTable", "QueryToTable"), modal; the tables
+  // named are pre-selected on its source and destination pages.
+  void RunWizard(const std::string& convertType, const std::string& sourceTable = "",
+                 const std::string& destTable = "");
+  // Tests take the wizard over here instead of waiting for it to close.
+  std::function<void(class TConvertWizard&)> OnWizardShown;
   void ShowDatabaseInformation();
   void ShowLog();
   void OpenExceptionFile();
@@ -80,6 +86,9 @@ class TMainForm : public QMainWindow {
   QAction* actCheckUpdate = nullptr;
   QAction* actAbout = nullptr;
   QAction* actSqlQueryMenu = nullptr;
+  QAction* actTableToTable = nullptr;
+  QAction* actQueryToTable = nullptr;
+  QAction* actImportMenu = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -91,6 +100,8 @@ class TMainForm : public QMainWindow {
   TSqlForm* NewSqlForm(bool source, const std::string& suffix);
   std::string SideTitle(bool source) const;
   void AskOpenSqlFile(bool source);
+  // The wizard entries after a tree's own menu items.
+  void AddWizardEntries(TDBObjectView* view, bool source);
 
   TDBObjectFactory* source_;
   TDBObjectFactory* dest_;

@@ -164,8 +164,7 @@ class ConvertWizardTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (!TUiTestEnv::OracleAvailable()) QSKIP("The Oracle provider is not registered in this build");
-    if (!OracleTestServer::Available()) QSKIP("Node.js or the Oracle test server is missing");
+    QVERIFY2(TUiTestEnv::OracleAvailable(), "the Oracle provider and dictionary are not registered");
     server_ = std::make_unique<OracleTestServer>(std::vector<std::string>{"--rows", std::to_string(kBigRows)});
     RegisterOracleConvertClasses();
     RegisterSqliteConvertClasses();

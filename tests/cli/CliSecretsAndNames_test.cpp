@@ -67,7 +67,6 @@ class ScopedEnv {
 class CliPrivacyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OracleTestServer::Available()) GTEST_SKIP() << "Node.js or the Oracle test server is missing";
     home_ = dir_.path().string() + "/home";
   }
 
@@ -143,7 +142,9 @@ TEST_F(CliPrivacyTest, PasswordsWithoutTheCommandLine) {
     const std::string warning = "the password file " + pw + " can be read by other users";
     EXPECT_EQ(Count(r.err, "corvane: warning: " + warning), c.warns ? 1u : 0u) << r.err;
     EXPECT_EQ(Count(Log(), warning), c.warns ? 1u : 0u) << Log();
-    if (c.exitCode == 0) EXPECT_EQ(Query(db, "select count(*) from dept"), std::vector<std::string>{"4"});
+    if (c.exitCode == 0) {
+      EXPECT_EQ(Query(db, "select count(*) from dept"), std::vector<std::string>{"4"});
+    }
   }
 
   // A session file holding the logons, readable by others: one warning.

@@ -86,7 +86,9 @@ class OracleWriterTest : public ::testing::Test {
     writer->AfterWork();
     int64_t written = 0;
     for (const std::string& e : errors) written += e.empty() ? 1 : 0;
-    EXPECT_EQ(writer->CommittedRowCount(), written);
+    // A row whose update key matched nothing is no error, and not written.
+    unmatched_ = writer->UnmatchedRowCount();
+    EXPECT_EQ(writer->CommittedRowCount(), written - unmatched_);
     return errors;
   }
 
@@ -108,6 +110,7 @@ class OracleWriterTest : public ::testing::Test {
   std::unique_ptr<OracleTestServer> server_;
   std::unique_ptr<TConnection> connection_;
   TTableStruct structure_;
+  int64_t unmatched_ = 0;  // rows of the last Run whose update key matched nothing
 };
 
 TEST_F(OracleWriterTest, AppendReplaceAndUpdate) {
@@ -128,6 +131,7 @@ TEST_F(OracleWriterTest, AppendReplaceAndUpdate) {
                           {"9", "nine", "9", "2024-01-01", "no such row"}},
                "ID");
   EXPECT_EQ(errors, (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(unmatched_, 1);
   EXPECT_EQ(Table(), (std::vector<std::string>{"1|one|12.5|2024-03-05 10:11:12|NULL",
                                                "2|TWO|2|2024-02-29 23:59:59|changed",
                                                "4|four|-.25|NULL|it's"}));

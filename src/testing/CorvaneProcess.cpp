@@ -1,5 +1,7 @@
 #include "testing/CorvaneProcess.h"
 
+#include <sys/stat.h>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -23,8 +25,14 @@ std::string ReadAll(const std::string& path) {
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  // Session files written here often hold logons: like a careful user's, they
+  // are readable by their owner only, so runs do not warn about them. A test
+  // of that warning sets the mode itself.
+  ::chmod(path.c_str(), 0600);
 }
 
 std::vector<std::string> SqliteQuery(const std::string& file, const std::string& sql) {

@@ -76,7 +76,8 @@ function parseValue(text) {
 function parseZone(text) {
   const t = text.trim();
   if (t === 'Z') return { offset: 0 };
-  const m = /^([+-])(\d{1,2}):(\d{2})$/.exec(t);
+  // Oracle takes one-digit minutes too: node-oracledb sends "-00:0" for UTC.
+  const m = /^([+-])(\d{1,2}):(\d{1,2})$/.exec(t);
   if (m) {
     const h = +m[2];
     const mi = +m[3];

@@ -27,21 +27,6 @@ namespace {
 
 std::string ServerScript() { return SourceDir() + "/tests/http/server.js"; }
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string dirs = path;
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    const size_t end = dirs.find(':', start);
-    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool HttpTestServer::Available() { return OnPath("node") && std::filesystem::exists(ServerScript()); }
@@ -50,74 +35,13 @@ HttpTestServer::HttpTestServer(const std::string& certFile, const std::string& k
   dir_ = std::make_unique<TempDir>();
   errFile_ = dir_->File("server.err");
   tls_ = !certFile.empty();
-  std::vector<std::string> argv = {"node", ServerScript(), "--port", "0"};
+  std::vector<std::string> argv = {"--port", "0"};
   if (tls_) argv.insert(argv.end(), {"--tls-cert", certFile, "--tls-key", keyFile});
-
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  pid_ = ::fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err >= 0) ::dup2(err, STDERR_FILENO);
-    std::vector<char*> cargs;
-    for (auto& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    ::execvp("node", cargs.data());
-    _exit(127);
-  }
-  ::close(pipeFds[1]);
-  out_ = pipeFds[0];
-
-  std::string text;
-  const std::regex listening(R"(LISTENING 127\.0\.0\.1:(\d+)\n)");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    std::smatch m;
-    if (std::regex_search(text, m, listening)) {
-      port_ = std::stoi(m[1]);
-      return;
-    }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{out_, POLLIN, 0};
-    const int r = left.count() > 0 ? ::poll(&p, 1, int(left.count())) : 0;
-    if (r < 0 && errno == EINTR) continue;
-    char buf[256];
-    const ssize_t n = r > 0 ? ::read(out_, buf, sizeof buf) : 0;
-    if (n <= 0) {
-      const std::string err = ReadFileBytes(errFile_);
-      Stop();
-      throw std::runtime_error("HTTP test server did not start: " + err);
-    }
-    text.append(buf, size_t(n));
-  }
+  process_ = std::make_unique<NodeServerProcess>("HTTP test server", ServerScript(), argv, errFile_);
+  port_ = process_->Port();
 }
 
-HttpTestServer::~HttpTestServer() { Stop(); }
-
-void HttpTestServer::Stop() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-      const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-      gone = r == pid_ || (r < 0 && errno == ECHILD);
-      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!gone) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-  }
-  if (out_ >= 0) {
-    ::close(out_);
-    out_ = -1;
-  }
-}
+HttpTestServer::~HttpTestServer() = default;
 
 std::string HttpTestServer::Url(const std::string& path) const {
   return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "testing/NodeServer.h"
 #include "testing/TempDir.h"
 
 namespace corvane::testing {
@@ -29,13 +30,10 @@ class HttpTestServer {
   static bool Available();
 
  private:
-  void Stop();
-
   std::unique_ptr<TempDir> dir_;
   std::string errFile_;
   bool tls_ = false;
-  pid_t pid_ = -1;
-  int out_ = -1;
+  std::unique_ptr<NodeServerProcess> process_;
   int port_ = 0;
 };
 

@@ -23,25 +23,10 @@ namespace {
 
 std::string ServerScript() { return SourceDir() + "/tests/oracle-server/server.js"; }
 
-bool NodeOnPath() {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string dirs = path;
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    const size_t end = dirs.find(':', start);
-    const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!dir.empty() && ::access((dir + "/node").c_str(), X_OK) == 0) return true;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
 OracleTestServer::OracleTestServer(std::vector<std::string> args, std::string dbFile) {
-  if (!NodeOnPath()) {
+  if (!OnPath("node")) {
     throw std::runtime_error("Oracle test server cannot start: Node.js (node) is not on PATH (" +
                              std::string(std::getenv("PATH") ? std::getenv("PATH") : "") + ")");
   }
@@ -51,73 +36,13 @@ OracleTestServer::OracleTestServer(std::vector<std::string> args, std::string db
   db_ = dbFile.empty() ? dir_->File("oracle.db") : dbFile;
   errFile_ = dir_->File("server.err");
 
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv = {"node", ServerScript(), "--port", "0", "--db", db_};
+  std::vector<std::string> argv = {"--port", "0", "--db", db_};
   argv.insert(argv.end(), args.begin(), args.end());
-
-  pid_ = ::fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    ::dup2(pipeFds[1], STDOUT_FILENO);
-    const int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err >= 0) ::dup2(err, STDERR_FILENO);
-    std::vector<char*> cargs;
-    for (auto& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    ::execvp("node", cargs.data());
-    _exit(127);
-  }
-  ::close(pipeFds[1]);
-  out_ = pipeFds[0];
-
-  std::string text;
-  const std::regex listening(R"(LISTENING 127\.0\.0\.1:(\d+)\n)");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    std::smatch m;
-    if (std::regex_search(text, m, listening)) {
-      port_ = std::stoi(m[1]);
-      return;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{out_, POLLIN, 0};
-    const int r = left.count() > 0 ? ::poll(&p, 1, int(left.count())) : 0;
-    if (r < 0 && errno == EINTR) continue;
-    char buf[256];
-    const ssize_t n = r > 0 ? ::read(out_, buf, sizeof buf) : 0;
-    if (n <= 0) {
-      const std::string why = r == 0 ? "did not report LISTENING within 60 s" : "exited before listening";
-      Stop();
-      throw std::runtime_error("Oracle test server " + why + ": " + ErrorOutput());
-    }
-    text.append(buf, size_t(n));
-  }
+  process_ = std::make_unique<NodeServerProcess>("Oracle test server", ServerScript(), argv, errFile_);
+  port_ = process_->Port();
 }
 
-OracleTestServer::~OracleTestServer() { Stop(); }
-
-void OracleTestServer::Stop() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-      const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-      gone = r == pid_ || (r < 0 && errno == ECHILD);
-      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!gone) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-  }
-  if (out_ >= 0) {
-    ::close(out_);
-    out_ = -1;
-  }
-}
+OracleTestServer::~OracleTestServer() = default;
 
 std::string OracleTestServer::EzConnect(const std::string& service) const {
   return "127.0.0.1:" + std::to_string(port_) + "/" + service;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/NodeServer.h"
 #include "testing/TempDir.h"
 
 namespace corvane::testing {
@@ -34,13 +35,10 @@ class OracleTestServer {
   std::string ErrorOutput() const;
 
  private:
-  void Stop();
-
   std::unique_ptr<TempDir> dir_;
   std::string db_;
   std::string errFile_;
-  pid_t pid_ = -1;
-  int out_ = -1;
+  std::unique_ptr<NodeServerProcess> process_;
   int port_ = 0;
 };
 

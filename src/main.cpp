@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "app/StopSignal.h"
 #include "app/Version.h"
 #include "composition/Startup.h"
+#include "model/ConvertTypeOptions.h"
 
 #if CORVANE_HAVE_UI
 #include "ui/GuiApp.h"
@@ -25,9 +27,11 @@ namespace {
 void PrintUsage(FILE* out) {
   std::fprintf(out,
                "Usage: corvane [name=value ...]\n"
+               "       corvane FILE\n"
                "\n"
-               "Without arguments corvane opens its main window. With name=value\n"
-               "arguments it runs unattended:\n"
+               "Without arguments corvane opens its main window; with one session\n"
+               "file (FILE) it opens that session in its wizard once logged on.\n"
+               "With name=value arguments it runs unattended:\n"
                "  session=FILE     run a saved session (.uld .ulq .uls .ula)\n"
                "  workspace=FILE   run every session file listed in FILE\n"
                "  sql=FILE         run an SQL script (source_sql=, dest_sql= pick the side)\n"
@@ -46,6 +50,19 @@ void PrintUsage(FILE* out) {
                corvane::HelpFolder().c_str());
 }
 
+// A desktop file manager starts the program with one session file: that
+// is the interactive run with the file opened in its wizard. Anything else
+// with arguments is the unattended run.
+bool IsSessionFileArgument(int argc, char** argv) {
+  if (argc != 2) return false;
+  std::string argument = argv[1];
+  if (argument.empty() || argument[0] == '-' || argument.find('=') != std::string::npos) return false;
+  std::string::size_type dot = argument.rfind('.');
+  std::string::size_type slash = argument.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  return !corvane::TConvertTypeOptions::ConvertTypeOfExtension(argument.substr(dot)).empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +74,8 @@ int main(int argc, char** argv) {
     std::printf("corvane %s\n", corvane::kVersion);
     return 0;
   }
-  if (argc > 1) {
+  const bool openSessionFile = IsSessionFileArgument(argc, argv);
+  if (argc > 1 && !openSessionFile) {
     // The unattended run: start-up, then the application object runs the
     // command-line processor and destroys itself. The details are in the log
     // file; the exit code tells scripts the outcome (0 success, 1 a logon, a
@@ -93,7 +111,10 @@ int main(int argc, char** argv) {
     corvane::RunStartupSteps();
     corvane::InstallApplicationParts();
     corvane::InstallUserInterface();
-    corvane::TApp::SetCommandLine(std::vector<std::string>(argv, argv + argc));
+    // The program path alone, so the application object takes the
+    // interactive run; the session file goes to the main window.
+    corvane::TApp::SetCommandLine({argv[0]});
+    if (openSessionFile) corvane::SetStartupSessionFile(std::filesystem::absolute(argv[1]).string());
     corvane::TCorvane::GetInstance()->Run();
   } catch (const corvane::EAbort&) {
     // Construction stopped; its message has been shown.
@@ -103,6 +124,11 @@ int main(int argc, char** argv) {
   }
   return 0;
 #else
+  if (openSessionFile) {
+    std::fprintf(stderr, "corvane: this build has no main window; run the session with corvane session=%s\n",
+                 argv[1]);
+    return 2;
+  }
   PrintUsage(stdout);
   return 0;
 #endif

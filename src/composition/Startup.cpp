@@ -19,6 +19,7 @@
 #include "engine/ConvertSession.h"
 #include "engine/DBConvertCmdLineProcessor.h"
 #include "engine/DBToDBSessionObjectFactory.h"
+#include "engine/SessionManager.h"
 #include "schema/DBClassInit.h"
 #include "schema/DBObjectFactory.h"
 
@@ -93,8 +94,12 @@ void InstallApplicationParts() {
                                          DestDBConvertObjectFactory);
     return processor.Run();
   };
-  // ServerVersionOf, CreateLogonBatchFileCreator and CreateSessionManager
-  // are left unset: nothing in this program provides them.
+  // Saving sessions from the wizards and the "Save changed session now?" question.
+  hooks.CreateSessionManager = [](TLogonBatchFileCreator* creator) {
+    return std::make_shared<TSessionManager>(creator);
+  };
+  // ServerVersionOf and CreateLogonBatchFileCreator are left unset: nothing in
+  // this program provides them.
 }
 
 }  // namespace corvane

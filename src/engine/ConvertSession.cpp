@@ -11,30 +11,31 @@ namespace corvane {
 
 TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
                                  std::unique_ptr<TConvertTypeOptions> convertType, TSessionFileSetting setting)
-    : factory_(factory), setting_(std::move(setting)) {
+    : factory_(factory) {
+  ApplyFileSetting(setting);
   models_ = std::make_unique<TSessionModels>(factory, std::move(convertType));
 }
 
 TConvertSession::~TConvertSession() = default;
 
-std::string TConvertSession::SectionName() const { return SessionSectionName(setting_.Section); }
-
-void TConvertSession::SaveToFile(const std::string& fileName) {
-  fileName_ = fileName;
-  models_->SaveToFile(fileName, SectionName());
-}
+std::string TConvertSession::SectionName() const { return SessionSectionName(FileSetting().Section); }
 
 void TConvertSession::LoadFromFile(const std::string& fileName) {
-  fileName_ = fileName;
+  TTaskSession::LoadFromFile(fileName);
   models_->LoadFromFile(fileName, SectionName());
 }
 
-bool TConvertSession::SameAs(const TConvertSession& other) const { return models_->SameAs(*other.models_); }
+bool TConvertSession::SameAs(const TTaskSession& other) const {
+  auto* session = dynamic_cast<const TConvertSession*>(&other);
+  return session != nullptr && models_->SameAs(*session->models_);
+}
+
+std::shared_ptr<TTaskSession> TConvertSession::NewEmpty() const { return factory_.NewSession(ConvertType().Copy()); }
 
 void TConvertSession::SaveModels(const std::string& fileName) { models_->SaveModels(fileName, SectionName()); }
 
 bool TConvertSession::IsBlank() const {
-  if (!fileName_.empty()) return false;
+  if (!FileName().empty()) return false;
   return DestSet().GetDescription().empty() || ItemCount() == 0;
 }
 

@@ -1,28 +1,28 @@
 // TConvertSession: everything one conversion needs, as six option models
 // (conversion type, source set, destination set, item map, rows selection,
 // miscellaneous), and the one conversion item the engine converts each of
-// its items through. Sessions are made by the session object factory.
+// its items through. Sessions are made by the session object factory; the
+// file side (name, backup, recent list) is TTaskSession's.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "engine/ConvertItem.h"
+#include "engine/TaskSession.h"
 #include "model/ConvertSessionObjectFactory.h"
 #include "model/SessionModels.h"
 
 namespace corvane {
 
-class TConvertSession {
+class TConvertSession : public TTaskSession {
  public:
   TConvertSession(TConvertSessionObjectFactory& factory, std::unique_ptr<TConvertTypeOptions> convertType,
                   TSessionFileSetting setting = {});
-  virtual ~TConvertSession();
+  ~TConvertSession() override;
   TConvertSession(const TConvertSession&) = delete;
   TConvertSession& operator=(const TConvertSession&) = delete;
 
-  const std::string& FileName() const { return fileName_; }
-  const TSessionFileSetting& FileSetting() const { return setting_; }
   TSessionModels& Models() const { return *models_; }
   TConvertTypeOptions& ConvertType() const { return models_->ConvertType(); }
   TSourceSetOptions& SourceSet() const { return models_->SourceSet(); }
@@ -32,12 +32,15 @@ class TConvertSession {
   TConvertMiscOptions& Misc() const { return models_->Misc(); }
   TConvertItem& Item() { return item_; }
 
-  virtual void SaveToFile(const std::string& fileName);
-  virtual void LoadFromFile(const std::string& fileName);
-  virtual bool SameAs(const TConvertSession& other) const;
-  virtual void SaveModels(const std::string& fileName);
-  virtual bool IsBlank() const;
-  virtual void Describe(std::string& text) const;
+  // The file part (TTaskSession), then every model loads and refreshes.
+  void LoadFromFile(const std::string& fileName) override;
+  // Another session of the same kind whose models match, one by one.
+  bool SameAs(const TTaskSession& other) const override;
+  void SaveModels(const std::string& fileName) override;
+  bool IsBlank() const override;
+  // A session of the same conversion type from the factory.
+  std::shared_ptr<TTaskSession> NewEmpty() const override;
+  void Describe(std::string& text) const override;
   // The section the models are kept in: the kind's, else "Convert".
   std::string SectionName() const;
 
@@ -52,8 +55,6 @@ class TConvertSession {
 
  private:
   TConvertSessionObjectFactory& factory_;
-  TSessionFileSetting setting_;
-  std::string fileName_;
   std::unique_ptr<TSessionModels> models_;
   TConvertItem item_;
 };

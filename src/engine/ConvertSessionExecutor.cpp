@@ -1,6 +1,8 @@
 #include "engine/ConvertSessionExecutor.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "app/App.h"
 #include "app/AppData.h"
@@ -23,6 +25,25 @@ void SafeLog(uint8_t level, const std::string& text) noexcept {
   }
 }
 }  // namespace
+
+void DumpSessionTemplate(TConvertSession& session) {
+  std::string path;
+  try {
+    path = ProductDataFolder() + "recent." + session.FileSetting().DefaultExt;
+    std::string error;
+    if (!TestCreateFile(path, &error)) {
+      SafeLog(llDebug, "Cannot create template session file \"" + path + "\": " + error);
+      return;
+    }
+    session.SaveModels(path);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    SafeLog(llDebug, text.str());
+  } catch (const std::exception& e) {
+    SafeLog(llDebug, std::string("Cannot dump session file: ") + e.what());
+  }
+}
 
 TConvertSessionExecutor::TConvertSessionExecutor() = default;
 TConvertSessionExecutor::~TConvertSessionExecutor() = default;
@@ -50,6 +71,7 @@ bool TConvertSessionExecutor::Execute() {
   // A Stop during the run also ends a wait on a database that stopped
   // answering.
   TStoppableWaits waits;
+  if (session_ != nullptr && TApp::IsGUI()) DumpSessionTemplate(*session_);
   try {
     if (session_ == nullptr) throw EConvertError("The executor has no session.");
     itemCount_ = session_->ItemCount();

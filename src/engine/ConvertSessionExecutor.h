@@ -70,4 +70,10 @@ class TConvertSessionExecutor : public TSessionExecutor {
   TBatchOutputer* batch_ = nullptr;
 };
 
+// The interactive run keeps the settings of its latest run in the product
+// data folder ("recent." + the kind's default extension), a template for
+// session files written by hand; the file text goes to the debug log.
+// Failures are logged at debug level and never stop the run.
+void DumpSessionTemplate(TConvertSession& session);
+
 }  // namespace corvane

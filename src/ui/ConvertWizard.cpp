@@ -12,6 +12,8 @@
 #include "app/Log.h"
 #include "app/ThrottledIdlePump.h"
 #include "engine/ConvertSession.h"
+#include "engine/ConvertSessionSaveLoadAgent.h"
+#include "engine/SessionManager.h"
 #include "model/ConvertSessionObjectFactory.h"
 #include "model/ConvertTypeOptions.h"
 #include "ui/ConvertSessionExecuteController.h"
@@ -35,6 +37,18 @@ namespace {
 // While a conversion runs the row loop asks for idle processing after every
 // row; the display needs it only this often.
 constexpr std::chrono::milliseconds kIdleInterval{40};
+
+// The session agent's view of the wizard's pages.
+class TWizardFormMapper : public ISessionFormMapper {
+ public:
+  explicit TWizardFormMapper(TConvertSessionFormMapper& mapper) : mapper_(mapper) {}
+  void LoadAll() override { mapper_.LoadAll(); }
+  void SaveAll() override { mapper_.SaveAll(); }
+  bool ValidateAll() override { return mapper_.ValidateAll(); }
+
+ private:
+  TConvertSessionFormMapper& mapper_;
+};
 
 }  // namespace
 
@@ -74,6 +88,8 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent)
 
 TConvertWizard::~TConvertWizard() {
   // The controllers refer to the pages' controls and to the session.
+  agent_.reset();
+  mapper_.reset();
   config_.reset();
   packages_.reset();
 }
@@ -101,7 +117,15 @@ void TConvertWizard::Build() {
   // Events.
   for (TWizardDlg* page : pages_) {
     connect(page, &TWizardDlg::backClicked, this, [this] { Guarded([this] { Back(); }); });
-    connect(page, &TWizardDlg::closeClicked, this, [this] { close(); });
+    if (page == convertPage_) {
+      connect(page, &TWizardDlg::closeClicked, this, [this] {
+        bool canClose = false;
+        Guarded([&] { canClose = CanClose(); });
+        if (canClose) close();
+      });
+    } else {
+      connect(page, &TWizardDlg::closeClicked, this, [this] { close(); });
+    }
     if (page == destPage_) {
       connect(page, &TWizardDlg::nextClicked, this, [this] { Guarded([this] { DestNext(); }); });
     } else if (page == summaryPage_) {
@@ -113,8 +137,7 @@ void TConvertWizard::Build() {
   connect(convertPage_, &TConvertDlg::stopClicked, this, [this] { Guarded([this] { StopConversion(); }); });
   connect(convertPage_, &TConvertDlg::viewClicked, this,
           [this] { Guarded([this] { config_->DestSet().ViewDestData(); }); });
-  // Saving a session from the wizard comes with the session files.
-  convertPage_->SetSaveEnabled(false);
+  connect(convertPage_, &TConvertDlg::saveClicked, this, [this] { Guarded([this] { SaveSession(); }); });
 
   // Control sets.
   packages_ = std::make_unique<TConvertUIPackage>();
@@ -136,6 +159,8 @@ void TConvertWizard::Build() {
   session_ = factory_->NewSession(typeOptions_->Copy());
   AfterSessionCreated();
   config_ = std::make_unique<TConvertSessionViewConfiguration>(*factory_, *session_, *packages_);
+  mapper_ = std::make_unique<TWizardFormMapper>(config_->FormMapper());
+  agent_ = std::make_unique<TConvertSessionSaveLoadAgent>(*session_, *mapper_, CurrentSessionManager());
 
   FillSteps();
   for (size_t i = 0; i < pages_.size(); ++i) pages_[i]->SetSteps(steps_, static_cast<int>(i));
@@ -158,9 +183,18 @@ void TConvertWizard::ShowWizard() { show(); }
 
 void TConvertWizard::LoadSession(const std::string& fileName) {
   TLog::Global().Info("Load session file: " + fileName);
-  session_->LoadFromFile(fileName);
-  config_->FormMapper().LoadAll();
+  agent_->Load(fileName);
   ShowLoadedSession();
+}
+
+bool TConvertWizard::SaveSession() {
+  if (running_) return false;
+  return agent_->Save();
+}
+
+bool TConvertWizard::CanClose() {
+  if (running_) return false;
+  return agent_->SaveIfChanged();
 }
 
 void TConvertWizard::ShowLoadedSession() {

@@ -18,8 +18,10 @@ class QStackedWidget;
 
 namespace corvane {
 
+class ISessionFormMapper;
 class TConvertDlg;
 class TConvertSession;
+class TConvertSessionSaveLoadAgent;
 class TConvertSessionObjectFactory;
 class TConvertSessionViewConfiguration;
 class TConvertTypeOptions;
@@ -42,9 +44,16 @@ class TConvertWizard : public QDialog {
   void ShowWizard();
   // The session in the file, copied into every page; the summary page first.
   void LoadSession(const std::string& fileName);
+  // "Save Session": every page checked and stored, then the save dialog.
+  // True when the session's file exists afterwards.
+  bool SaveSession();
+  // The conversion page's Close: offers to save a changed session; true
+  // when the wizard may close.
+  bool CanClose();
 
   TConvertSession& Session() const { return *session_; }
   TConvertSessionViewConfiguration& Configuration() const { return *config_; }
+  TConvertSessionSaveLoadAgent& Agent() const { return *agent_; }
   TConvertUIPackage& Packages() const { return *packages_; }
   const TWizardSteps& Steps() const { return steps_; }
   const std::vector<TWizardDlg*>& Pages() const { return pages_; }
@@ -96,6 +105,8 @@ class TConvertWizard : public QDialog {
   std::shared_ptr<TConvertSession> session_;
   std::unique_ptr<TConvertUIPackage> packages_;
   std::unique_ptr<TConvertSessionViewConfiguration> config_;
+  std::unique_ptr<ISessionFormMapper> mapper_;
+  std::unique_ptr<TConvertSessionSaveLoadAgent> agent_;
   TWizardSteps steps_;
   std::vector<TWizardDlg*> pages_;
   TWizardDlg* destPage_ = nullptr;

@@ -18,10 +18,22 @@
 #include "ui/MainForm.h"
 #include "ui/NotifyUpdateDlg.h"
 #include "ui/OracleLogonForm.h"
+#include "ui/SessionSaveDlg.h"
 #include "ui/SlotGuard.h"
 #include "ui/SqliteLogonForm.h"
 
 namespace corvane {
+
+namespace {
+
+std::string& StartupSessionFile() {
+  static std::string fileName;
+  return fileName;
+}
+
+}  // namespace
+
+void SetStartupSessionFile(const std::string& fileName) { StartupSessionFile() = fileName; }
 
 void RegisterLogonForms() {
   TRttiUtil::RegisterClass<TOracleLogonForm>(QualifiedClassName("OracleLogonForm"));
@@ -32,11 +44,13 @@ void InstallUserInterface() {
   static TDialogPrompter prompter;
   static TQtIdlePump pump;
   static TCurlHttpClient http;
+  static TDialogSessionSaveDialog saveDialog;
   RegisterLogonForms();
   InstallCreateTableDialog();
   SetPrompter(&prompter);
   SetIdlePump(&pump);
   SetHttpClient(&http);
+  SetSessionSaveDialog(&saveDialog);
   SetErrorReportHandler(ShowExceptionReport);
   AppHooks().RunGUI = RunMainWindow;
   AppHooks().StartUpdateNotify = StartUpdateNotify;
@@ -75,6 +89,7 @@ void RunMainWindow(TApp& app) {
   }
   {
     TMainForm form(source, dest);
+    form.SetStartupSessionFile(StartupSessionFile());
     form.show();
     QApplication::exec();
     StopUpdateNotify();

@@ -19,11 +19,14 @@
 
 #include "app/App.h"
 #include "app/AppData.h"
+#include "app/Config.h"
 #include "app/GlobalStores.h"
 #include "app/InstallPaths.h"
 #include "app/Platform.h"
 #include "app/Version.h"
 #include "db/access/Connection.h"
+#include "model/ConvertSessionObjectFactory.h"
+#include "model/ConvertTypeOptions.h"
 #include "schema/DBDictionary.h"
 #include "schema/DBObjectFactory.h"
 #include "ui/ConvertWizard.h"
@@ -36,7 +39,10 @@
 #include "ui/MDIFormManager.h"
 #include "ui/NotifyUpdateDlg.h"
 #include "ui/SlotGuard.h"
+#include "ui/SessionSaveDlg.h"
 #include "ui/SqlForm.h"
+#include "ui/StartTaskDlg.h"
+#include "ui/WizardKinds.h"
 
 namespace corvane {
 
@@ -127,6 +133,13 @@ void TMainForm::BuildActions() {
   actOpenTargetSqlFile = make("Open Target Sql File", [this] { AskOpenSqlFile(false); });
   actTableToTable = make("Table To Table", [this] { RunWizard("TableToTable"); });
   actQueryToTable = make("Query To Table", [this] { RunWizard("QueryToTable"); });
+  for (const TWizardKind& kind : WizardKinds()) {
+    std::string type = kind.ConvertType;
+    QAction* action = make((kind.Caption + " Session").c_str(), [this, type] { AskOpenSession(type); });
+    action->setObjectName(QString::fromStdString("act" + type + "Session"));
+    sessionActions.push_back(action);
+  }
+  actSelectTask = make("Select Task", [this] { SelectTask(); });
   actDBInfo = make("Database Information", [this] { ShowDatabaseInformation(); });
   actShowLog = make("Show Log", [this] { ShowLog(); });
   actOpenExceptionFile = make("Open Exception File", [this] { OpenExceptionFile(); });
@@ -149,6 +162,10 @@ void TMainForm::BuildMenus() {
   file->addSeparator();
   file->addAction(actTableToTable);
   file->addAction(actQueryToTable);
+  QMenu* openSession = file->addMenu("Open Session");
+  for (QAction* action : sessionActions) openSession->addAction(action);
+  actOpenSessionMenu = openSession->menuAction();
+  file->addAction(actSelectTask);
   file->addSeparator();
   file->addAction(actOpenSourceSqlFile);
   file->addAction(actOpenTargetSqlFile);
@@ -210,6 +227,16 @@ void TMainForm::BuildMenus() {
   if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(actSqlQueryMenu))) {
     button->setPopupMode(QToolButton::InstantPopup);
   }
+  auto* sessionMenu = new QMenu(this);
+  for (QAction* action : sessionActions) sessionMenu->addAction(action);
+  actSessionFileMenu = new QAction("Open Session File", this);
+  actSessionFileMenu->setToolTip("Open Session File");
+  actSessionFileMenu->setMenu(sessionMenu);
+  toolbar->addAction(actSessionFileMenu);
+  if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(actSessionFileMenu))) {
+    button->setPopupMode(QToolButton::InstantPopup);
+  }
+  toolbar->addAction(actSelectTask);
   toolbar->addSeparator();
   toolbar->addAction(actDBInfo);
   toolbar->addAction(actShowLog);
@@ -235,17 +262,90 @@ void TMainForm::AddWizardEntries(TDBObjectView* view, bool source) {
 
 void TMainForm::RunWizard(const std::string& convertType, const std::string& sourceTable,
                           const std::string& destTable) {
-  T1To1Wizard wizard(convertType, this);
-  if (!sourceTable.empty()) wizard.PreselectSourceTable(sourceTable);
-  if (!destTable.empty()) wizard.PreselectDestTable(destTable);
+  if (!HasWizard(convertType)) {
+    Prompter().ShowMessage(NoWizardMessage(convertType));
+    return;
+  }
+  std::unique_ptr<TConvertWizard> wizard = NewWizard(convertType, this);
+  if (!sourceTable.empty()) wizard->PreselectSourceTable(sourceTable);
+  if (!destTable.empty()) wizard->PreselectDestTable(destTable);
   if (OnWizardShown) {
-    wizard.ShowWizard();
-    OnWizardShown(wizard);
+    wizard->ShowWizard();
+    OnWizardShown(*wizard);
   } else {
-    wizard.Execute();
+    wizard->Execute();
   }
   activateWindow();
   raise();
+}
+
+void TMainForm::AskOpenSession(const std::string& convertType) {
+  const TWizardKind* kind = FindWizardKind(convertType);
+  if (kind == nullptr) return;
+  QFileDialog dialog(this, QString::fromStdString(kind->Caption + " Session"), QString(),
+                     QtFileFilter(kind->OpenFilter));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(QString::fromStdString(kind->DefaultExt));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenSessionFile(convertType, dialog.selectedFiles().front().toStdString());
+}
+
+bool TMainForm::OpenSessionFile(const std::string& convertType, const std::string& fileName) {
+  if (!QFileInfo(QString::fromStdString(fileName)).isFile()) {
+    RecentSessions(convertType).Remove(fileName);
+    Prompter().ShowMessage("Session file \"" + fileName + "\" does not exist.");
+    return false;
+  }
+  if (!HasWizard(convertType)) {
+    Prompter().ShowMessage(NoWizardMessage(convertType));
+    return false;
+  }
+  std::unique_ptr<TConvertWizard> wizard = NewWizard(convertType, this);
+  wizard->LoadSession(fileName);
+  if (OnWizardShown) {
+    wizard->ShowWizard();
+    OnWizardShown(*wizard);
+  } else {
+    wizard->exec();  // on the summary page LoadSession showed
+  }
+  activateWindow();
+  raise();
+  return true;
+}
+
+bool TMainForm::OpenSessionFile(const std::string& fileName) {
+  std::string convertType;
+  if (auto* factory = dynamic_cast<TConvertSessionObjectFactory*>(SessionObjectFactory)) {
+    if (QFileInfo(QString::fromStdString(fileName)).isFile()) {
+      convertType = factory->ConvertTypeOfFile(fileName)->ConvertType;
+    } else {
+      convertType = factory->GetConvertTypeByExt(QFileInfo(QString::fromStdString(fileName)).suffix().prepend('.').toStdString());
+    }
+  }
+  if (FindWizardKind(convertType) == nullptr) {
+    Prompter().ShowMessage("\"" + fileName + "\" is not a session file.");
+    return false;
+  }
+  return OpenSessionFile(convertType, fileName);
+}
+
+void TMainForm::SelectTask() {
+  TStartTaskDlg dialog(this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const TStartTaskChoice& choice = dialog.Choice();
+  switch (choice.Action) {
+    case TStartTaskChoice::NewSession:
+      RunWizard(choice.ConvertType);
+      break;
+    case TStartTaskChoice::OpenSession:
+      AskOpenSession(choice.ConvertType);
+      break;
+    case TStartTaskChoice::OpenFile:
+      OpenSessionFile(choice.ConvertType, choice.FileName);
+      break;
+    case TStartTaskChoice::None:
+      break;
+  }
 }
 
 bool TMainForm::LoggedOn() const { return sourceFacade_.IsConnected() && destFacade_.IsConnected(); }
@@ -256,9 +356,11 @@ void TMainForm::UpdateActions() {
   actLogon->setEnabled(!logged && !busy);
   actLogoff->setEnabled(logged && !busy);
   for (QAction* a : {actSourceSqlQuery, actTargetSqlQuery, actOpenSourceSqlFile,
-                     actOpenTargetSqlFile, actSqlQueryMenu, actTableToTable, actQueryToTable, actImportMenu}) {
+                     actOpenTargetSqlFile, actSqlQueryMenu, actTableToTable, actQueryToTable, actImportMenu,
+                     actOpenSessionMenu, actSessionFileMenu, actSelectTask}) {
     a->setEnabled(logged);
   }
+  for (QAction* a : sessionActions) a->setEnabled(logged);
 }
 
 std::string TMainForm::SideTitle(bool source) const {
@@ -363,10 +465,19 @@ void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  // Once the window is on screen: log on unless both databases are connected.
+  // Once the window is on screen: log on unless both databases are connected,
+  // then the session file given at start, else (once, unless switched off)
+  // the start dialog.
   QTimer::singleShot(0, this, [this] {
     Guarded([this] {
       if (!LoggedOn()) Logon();
+      if (!LoggedOn() || launchShown_) return;
+      launchShown_ = true;
+      if (!startupSessionFile_.empty()) {
+        OpenSessionFile(startupSessionFile_);
+      } else if (AppConfig().ShowLaunch) {
+        SelectTask();
+      }
     });
   });
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "schema/DBFacade.h"
 
@@ -55,6 +56,20 @@ class TMainForm : public QMainWindow {
                  const std::string& destTable = "");
   // Tests take the wizard over here instead of waiting for it to close.
   std::function<void(class TConvertWizard&)> OnWizardShown;
+  // A "... Session" command: the open dialog with the kind's filter, then
+  // the chosen file in its wizard.
+  void AskOpenSession(const std::string& convertType);
+  // The session file in the wizard of its kind, on the summary page. False
+  // (with a message) when the file is gone (it leaves the recent list) or
+  // the kind has no wizard yet.
+  bool OpenSessionFile(const std::string& convertType, const std::string& fileName);
+  // The same with the kind the file names (its ConvertType, else its extension).
+  bool OpenSessionFile(const std::string& fileName);
+  // The start dialog ("Select Task"), then what was chosen in it.
+  void SelectTask();
+  // A session file to open once logged on, instead of the start dialog
+  // (a session file given on the command line).
+  void SetStartupSessionFile(const std::string& fileName) { startupSessionFile_ = fileName; }
   void ShowDatabaseInformation();
   void ShowLog();
   void OpenExceptionFile();
@@ -89,6 +104,13 @@ class TMainForm : public QMainWindow {
   QAction* actTableToTable = nullptr;
   QAction* actQueryToTable = nullptr;
   QAction* actImportMenu = nullptr;
+  // "Table To Table Session" ... "Similar Tables To 1 Table Session", in
+  // menu order; the "Open Session" submenu and the "Open Session File"
+  // toolbar drop-down hold them.
+  std::vector<QAction*> sessionActions;
+  QAction* actOpenSessionMenu = nullptr;
+  QAction* actSessionFileMenu = nullptr;
+  QAction* actSelectTask = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -114,6 +136,8 @@ class TMainForm : public QMainWindow {
   TDBObjectView* sourceView_ = nullptr;
   TDBObjectView* targetView_ = nullptr;
   bool shown_ = false;
+  bool launchShown_ = false;
+  std::string startupSessionFile_;
   bool closePending_ = false;
 };
 

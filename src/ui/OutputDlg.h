@@ -42,7 +42,7 @@ class TConvertDlg : public TWizardDlg {
   bool saveEnabled_ = true;
 
  public:
-  // Until sessions can be saved from here, Save Session stays disabled.
+  // Save Session is on by default; a wizard that cannot save turns it off.
   void SetSaveEnabled(bool enabled);
 };
 

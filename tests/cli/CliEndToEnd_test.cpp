@@ -394,6 +394,11 @@ TEST_F(CliTest, ExitCodesAndTheStderrLine) {
   RunResult r = Run({"anything=1"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("nothing to run"), std::string::npos) << r.err;
+  // One argument that is not a session file stays unattended (only a session
+  // file alone opens the main window).
+  r = Run({Path("notes.txt")});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("nothing to run"), std::string::npos) << r.err;
   // A missing session file (with a reachable logon): 1 and one line naming
   // the file and the log.
   StartServer();

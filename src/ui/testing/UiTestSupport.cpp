@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/Config.h"
 #include "app/Log.h"
 #include "app/RttiUtil.h"
 #include "db/access/Provider.h"
@@ -101,9 +102,14 @@ TUiTestEnv::TUiTestEnv() : dir_(std::make_unique<TempDir>()) {
   prompterScope_ = std::make_unique<TScopedPrompter>(&Prompter);
   settingsScope_ = std::make_unique<TScopedSettingsStore>(&Settings);
   SetErrorReportHandler([this](const std::string& text) { ErrorReports.push_back(text); });
+  // The start dialog would come up modally after every logon; the suites
+  // that test it turn it on.
+  showLaunch_ = AppConfig().ShowLaunch;
+  AppConfig().ShowLaunch = false;
 }
 
 TUiTestEnv::~TUiTestEnv() {
+  AppConfig().ShowLaunch = showLaunch_;
   SetErrorReportHandler(nullptr);
   settingsScope_.reset();
   prompterScope_.reset();

@@ -1,7 +1,8 @@
 // Test support for the user interface suites: a prompter that records what it
 // is shown and answers from a script, a driver for modal dialogs, and the
 // per-test environment (temporary data and config folders, an in-memory
-// settings store, the logon dialogs and the create-table dialog installed).
+// settings store, the logon dialogs and the create-table dialog installed,
+// the start dialog switched off).
 #pragma once
 
 #include <QObject>
@@ -86,6 +87,7 @@ class TUiTestEnv {
   std::unique_ptr<TempDir> dir_;
   std::unique_ptr<TScopedPrompter> prompterScope_;
   std::unique_ptr<TScopedSettingsStore> settingsScope_;
+  bool showLaunch_ = true;
 };
 
 // "<build>/screenshots/<name>.png"; the folder is created.

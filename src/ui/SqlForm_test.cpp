@@ -314,11 +314,14 @@ class SqlFormTest : public QObject {
     QTest::newRow("grouped") << "select b from t group by b" << "Only the rows of one table";
     QTest::newRow("two tables") << "select t.a from t, t u" << "Only the rows of one table";
     QTest::newRow("view without identity") << "select * from tv" << "The rows' identity cannot be read";
+    QTest::newRow("table without rowid") << "select * from w" << "The rows' identity cannot be read: no such column";
   }
   void otherResultsAreReadOnly() {
     QFETCH(QString, select);
     QFETCH(QString, reason);
     Db().ExecSql("create view tv as select a, b from t");
+    Db().ExecSql("create table w (k integer primary key, v text) without rowid");
+    Db().ExecSql("insert into w values (1, 'one')");
     RunText(select.toStdString());
     QVERIFY2(form_->ResultPaneVisible(), form_->InfoText().c_str());
     TPanDBGrid* grid = form_->SqlGrid;

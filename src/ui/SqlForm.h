@@ -23,7 +23,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
-class QStackedWidget;
 class QToolButton;
 class QsciScintilla;
 

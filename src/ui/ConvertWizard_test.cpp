@@ -36,11 +36,16 @@
 #include "model/SourceSetOptions.h"
 #include "model/TableDestOptions.h"
 #include "testing/OracleTestServer.h"
+#include "engine/ProgressConvertOutputer.h"
+#include "ui/ConvertSessionExecuteController.h"
 #include "ui/ConvertSessionViewConfiguration.h"
 #include "ui/ConvertWizard.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/DBObjectView.h"
 #include "ui/FieldMapController.h"
+#include "ui/GUIProgressMonitor.h"
+#include "ui/PanDBGrid.h"
+#include "ui/SqlForm.h"
 #include "ui/MainForm.h"
 #include "ui/OpenQueryDlg.h"
 #include "ui/OpenTableDlg.h"
@@ -56,6 +61,26 @@ using namespace corvane::testing;
 namespace {
 
 constexpr int kBigRows = 200000;
+constexpr int kStopAtRows = 5500;
+
+// The conversion page's progress display, pressing a button (through
+// `atRows`) once the display has counted so many rows.
+class TStopAtRows : public TGUIProgressMonitor {
+ public:
+  TStopAtRows(int64_t rows, std::function<void()> atRows) : rows_(rows), atRows_(std::move(atRows)) {}
+  void Progress(int64_t n) override {
+    TGUIProgressMonitor::Progress(n);
+    if (n >= rows_ && atRows_) {
+      auto press = std::move(atRows_);
+      atRows_ = nullptr;
+      press();
+    }
+  }
+
+ private:
+  int64_t rows_;
+  std::function<void()> atRows_;
+};
 
 // Runs a check every time the running conversion lets the interface breathe.
 class TProbePump : public IIdlePump {
@@ -273,6 +298,25 @@ class ConvertWizardTest : public QObject {
     QStringList hired = Column(Dest(), "SELECT HIREDATE FROM EMP WHERE EMPNO = 7369");
     QVERIFY2(hired.size() == 1 && hired[0].startsWith("1980-12-17"), qPrintable(hired.join(",")));
 
+    // View: the destination rows, in a grid that edits them.
+    TModalDriver viewer;
+    int viewedRows = -1;
+    QString viewedColumn, editReason = "not shown";
+    viewer.Expect([&](QWidget* widget) {
+      auto* form = qobject_cast<TSqlForm*>(widget);
+      if (!form) return false;
+      viewedRows = form->SqlGrid->Model()->rowCount();
+      viewedColumn = QString::fromStdString(form->SqlGrid->Model()->Fields().at(1).Name).toUpper();
+      editReason = QString::fromStdString(form->SqlGrid->EditReason());
+      form->close();
+      return true;
+    });
+    run->btnView->click();
+    QVERIFY(viewer.Done());
+    QCOMPARE(viewedRows, 14);
+    QCOMPARE(viewedColumn, QString("ENAME"));
+    QCOMPARE(editReason, QString());
+
     run->btnClose->click();
     QVERIFY(!w->isVisible());
   }
@@ -348,20 +392,37 @@ class ConvertWizardTest : public QObject {
         QTest::keyClick(w.get(), Qt::Key_Escape);
         run->btnBack->click();
         refused = w->isVisible() && w->CurrentPage() == run && w->Running();
-        run->btnStop->click();
       }
     };
+    // Stop is pressed once several commits of 1,000 rows are in the file:
+    // from the progress display, when it shows the row count.
+    bool stopPressed = false;
+    auto monitor = std::make_unique<TStopAtRows>(kStopAtRows, [&] {
+      QVERIFY(run->btnStop->isEnabled());
+      run->btnStop->click();
+      stopPressed = true;
+    });
+    monitor->SetControls(run->pbConvert, run->lblMessage, run->lblPercent, run->lblNotify);
+    QPlainTextEdit* box = run->memOutput;
+    w->Configuration().Convert().Outputer().SetControls(std::move(monitor), [box](const std::string* line) {
+      if (line == nullptr) {
+        box->clear();
+      } else {
+        box->appendPlainText(QString::fromStdString(*line));
+      }
+    });
     w->SummaryPage()->btnNext->click();
     pump_.OnPump = nullptr;
     QVERIFY(refused);
+    QVERIFY(stopPressed);
     QVERIFY(!w->Running());
-    QVERIFY(pump_.Calls >= 2);
     QString output = Output(*w);
     QVERIFY2(output.count("Stopped") >= 1, qPrintable(output));
     QCOMPARE(QApplication::applicationDisplayName(), QString("CorvaneConvert Stop"));
+    // The row in hand when Stop came is the last one written.
     QStringList count = Column(Dest(), "SELECT COUNT(*) FROM BIG");
     int copied = count.value(0).toInt();
-    QVERIFY2(copied > 0 && copied < kBigRows, qPrintable(count.join(",")));
+    QCOMPARE(copied, kStopAtRows);
     QVERIFY2(run->lblMessage->text().startsWith(QString::number(copied) + " records,"),
              qPrintable(run->lblMessage->text() + " / " + count.join(",")));
     SaveScreenshot(w.get(), "wizard-convert-stopped");

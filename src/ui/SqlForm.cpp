@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QToolBar>
@@ -36,6 +36,7 @@
 #include "db/access/ScriptRunner.h"
 #include "schema/DBDictionary.h"
 #include "schema/DBObjectFactory.h"
+#include "schema/GridEditRules.h"
 #include "schema/SelectRules.h"
 #include "ui/DefinedValuesParser.h"
 #include "ui/PanDBGrid.h"
@@ -130,18 +131,26 @@ TSqlForm::TSqlForm(QWidget* parent)
   edtSql->setAutoIndent(true);
   splitter->addWidget(edtSql);
 
-  panes_ = new QStackedWidget(splitter);
-  resultPane_ = new QWidget(panes_);
+  // The result pane and the info pane share the space below the editor; one
+  // of them shows, except after a refused post, when the error shows below
+  // the rows.
+  auto* panes = new QSplitter(Qt::Vertical, splitter);
+  panes_ = panes;
+  resultPane_ = new QWidget(panes);
   auto* resultLayout = new QVBoxLayout(resultPane_);
   resultLayout->setContentsMargins(0, 0, 0, 0);
+  resultLayout->setSpacing(2);
   SqlGrid = new TPanDBGrid(resultPane_);
-  resultLayout->addWidget(SqlGrid);
-  memInfo = new QPlainTextEdit(panes_);
+  navSql = new TDBNavigator(SqlGrid, resultPane_);
+  resultLayout->addWidget(navSql);
+  resultLayout->addWidget(SqlGrid, 1);
+  memInfo = new QPlainTextEdit(panes);
   memInfo->setReadOnly(true);
   memInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  panes_->addWidget(resultPane_);
-  panes_->addWidget(memInfo);
-  panes_->setCurrentWidget(memInfo);
+  panes->addWidget(resultPane_);
+  panes->addWidget(memInfo);
+  panes->setChildrenCollapsible(false);
+  resultPane_->hide();
   splitter->addWidget(panes_);
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 1);
@@ -155,9 +164,12 @@ TSqlForm::TSqlForm(QWidget* parent)
   actCopy = new QAction("Copy", this);
   actCopy->setToolTip("Copy From Grid");
   actFont = new QAction("Font", this);
+  actPaste = new QAction("Paste", this);
+  actPaste->setToolTip("Paste To Grid");
   SqlGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
   SqlGrid->addAction(actFont);
   SqlGrid->addAction(actCopy);
+  SqlGrid->addAction(actPaste);
 
   textViewer_ = new TTextViewerForm(this);
 
@@ -171,6 +183,15 @@ TSqlForm::TSqlForm(QWidget* parent)
     edtSql->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
   });
   connect(actCopy, &QAction::triggered, this, [this] { Guarded([this] { SqlGrid->CopySelection(); }); });
+  connect(actPaste, &QAction::triggered, this, [this] {
+    Guarded([this] { SqlGrid->PasteText(QApplication::clipboard()->text().toStdString()); });
+  });
+  connect(SqlGrid, &TPanDBGrid::stateChanged, this, [this] {
+    QModelIndex current = SqlGrid->currentIndex();
+    actPaste->setEnabled(current.isValid() && (SqlGrid->Model()->flags(current) & Qt::ItemIsEditable));
+  });
+  connect(navSql, &TDBNavigator::failed, this,
+          [this](const QString& message) { ShowGridError(message.toStdString()); });
   connect(actFont, &QAction::triggered, this, [this] {
     bool ok = false;
     QFont font = QFontDialog::getFont(&ok, SqlGrid->font(), this);
@@ -250,7 +271,9 @@ void TSqlForm::FillRecentMenu() {
 
 std::string TSqlForm::InfoText() const { return memInfo->toPlainText().toStdString(); }
 
-bool TSqlForm::ResultPaneVisible() const { return panes_->currentWidget() == resultPane_; }
+bool TSqlForm::ResultPaneVisible() const { return !resultPane_->isHidden(); }
+
+bool TSqlForm::InfoPaneVisible() const { return !memInfo->isHidden(); }
 
 std::string TSqlForm::StatusText() const { return status_->text().toStdString(); }
 
@@ -267,7 +290,15 @@ void TSqlForm::SetInfo(const std::string& text, bool error) {
 void TSqlForm::AddInfoLine(const std::string& line) { memInfo->appendPlainText(Q(line)); }
 
 void TSqlForm::ShowResultPane(bool result) {
-  panes_->setCurrentWidget(result ? resultPane_ : static_cast<QWidget*>(memInfo));
+  resultPane_->setVisible(result);
+  memInfo->setVisible(!result);
+}
+
+void TSqlForm::ShowGridError(const std::string& message) {
+  AddInfoLine(message);
+  AddInfoLine("");
+  SetInfoError(true);
+  memInfo->setVisible(true);
 }
 
 void TSqlForm::UpdateActions() {
@@ -306,6 +337,8 @@ void TSqlForm::Run() {
                                                     : edtSql->text().toStdString();
   queryRecCount_ = factory_->GetDictionary().CanCountRecords(statement);
   SqlGrid->Clear();
+  editRules_.reset();
+  readOnlyReason_.clear();
   Execute(statement);
 
   // The "Executing..." line goes; what the run added stays.
@@ -324,7 +357,8 @@ void TSqlForm::Run() {
         queryRecCount_ = false;
       }
     }
-    SqlGrid->ShowQuery(qrySql_.get(), 50);
+    SqlGrid->ShowQuery(qrySql_.get(), 50, std::move(editRules_), &factory_->GetConnection(),
+                       readOnlyReason_);
     ShowResultPane(true);
     status_->setText(Q(count + SecondsText(static_cast<double>(TickCount() - start)) +
                        " second(s)"));
@@ -372,8 +406,24 @@ void TSqlForm::Execute(const std::string& statement) {
     return;
   }
 
-  qrySql_->SetSql(SubstituteMacros(scrSql_->Sql(), scrSql_->Macros()));
+  const std::string select = SubstituteMacros(scrSql_->Sql(), scrSql_->Macros());
   queryRecCount_ = run.CountsRecords();
+  // The rows of one table are opened with their identity, so that they can
+  // be edited; when the database cannot give it, they are shown read-only.
+  editRules_ = std::make_unique<TGridEditRules>(select, RowIdDialectOf(factory_->GetDBType()));
+  readOnlyReason_.clear();
+  if (editRules_->Editable()) {
+    qrySql_->SetSql(editRules_->KeyedSelect());
+    try {
+      qrySql_->Open();
+      return;
+    } catch (const std::exception& e) {
+      readOnlyReason_ = std::string("The rows' identity cannot be read: ") + e.what();
+      TLog::Global().Debug(readOnlyReason_);
+      editRules_.reset();
+    }
+  }
+  qrySql_->SetSql(select);
   try {
     qrySql_->Open();
   } catch (const std::exception& e) {

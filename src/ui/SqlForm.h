@@ -7,6 +7,11 @@
 // While a script runs the window lets the user interface repaint every 1,000
 // affected rows; meanwhile Run, Clear and Open are disabled and closing the
 // window waits until the run has ended.
+//
+// The rows of a select of one table can be edited through the navigator above
+// the grid; a post is one statement on the window's connection, as a typed
+// UPDATE is (see TGridEditRules). A post the database refuses is shown in red
+// in the info pane, below the grid, and the row stays in edit.
 #pragma once
 
 #include <QWidget>
@@ -18,14 +23,15 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
-class QStackedWidget;
 class QToolButton;
 class QsciScintilla;
 
 namespace corvane {
 
+class TDBNavigator;
 class TDBObjectFactory;
 class TDefinedValuesParser;
+class TGridEditRules;
 class TPanDBGrid;
 class TQuery;
 class TScriptRunner;
@@ -62,11 +68,13 @@ class TSqlForm : public QWidget {
   // True when the info pane shows an error (red).
   bool InfoIsError() const { return infoError_; }
   bool ResultPaneVisible() const;
+  bool InfoPaneVisible() const;
   std::string StatusText() const;
   bool QueryRecCount() const { return queryRecCount_; }
 
   QsciScintilla* edtSql = nullptr;
   TPanDBGrid* SqlGrid = nullptr;
+  TDBNavigator* navSql = nullptr;
   QPlainTextEdit* memInfo = nullptr;
   QAction* actRunSql = nullptr;
   QAction* actOpenSql = nullptr;
@@ -74,6 +82,7 @@ class TSqlForm : public QWidget {
   QAction* actClear = nullptr;
   QAction* actWordWrap = nullptr;
   QAction* actCopy = nullptr;
+  QAction* actPaste = nullptr;
   QAction* actFont = nullptr;
   TQuery& Query() const { return *qrySql_; }
 
@@ -91,6 +100,8 @@ class TSqlForm : public QWidget {
   void AddInfoLine(const std::string& line);
   void SetInfoError(bool error);
   void ShowResultPane(bool result);
+  // A refused post or delete: in red in the info pane, shown below the grid.
+  void ShowGridError(const std::string& message);
   void UpdateActions();
   void OpenClicked();
   void SaveClicked();
@@ -102,7 +113,9 @@ class TSqlForm : public QWidget {
   std::unique_ptr<TDefinedValuesParser> parser_;
   std::unique_ptr<TSqlMruList> mru_;
   TTextViewerForm* textViewer_ = nullptr;
-  QStackedWidget* panes_ = nullptr;
+  QWidget* panes_ = nullptr;
+  std::unique_ptr<TGridEditRules> editRules_;
+  std::string readOnlyReason_;
   QWidget* resultPane_ = nullptr;
   QLabel* status_ = nullptr;
   QMenu* recentMenu_ = nullptr;

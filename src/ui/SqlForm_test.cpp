@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPointer>
+#include <QToolButton>
 #include <Qsci/qsciscintilla.h>
 #include <QtTest>
 
@@ -15,6 +16,7 @@
 #include "ui/PanDBGrid.h"
 #include "ui/SqlForm.h"
 #include "ui/SqlMruList.h"
+#include "ui/ViewDataForm.h"
 #include "ui/testing/UiTestSupport.h"
 
 using namespace corvane;
@@ -37,6 +39,20 @@ QStringList Lines(const std::string& text) {
   return QString::fromStdString(text).split('\n');
 }
 
+// Every row of a statement, values joined by "|" ("null" for NULL).
+QStringList RowsOf(TConnection& c, const std::string& sql) {
+  TQuery q(c);
+  q.SetSql(sql);
+  q.Open();
+  QStringList rows;
+  for (; !q.Eof(); q.Next()) {
+    QStringList values;
+    for (int i = 0; i < q.FieldCount(); ++i) values << (q.IsNull(i) ? QString("null") : QString::fromStdString(q.AsString(i)));
+    rows << values.join("|");
+  }
+  return rows;
+}
+
 int64_t Count(TConnection& c, const std::string& sql) {
   TQuery q(c);
   q.SetSql(sql);
@@ -55,6 +71,7 @@ class SqlFormTest : public QObject {
   std::unique_ptr<TSqlForm> form_;
 
   TConnection& Db() { return factory_->GetConnection(); }
+  QStringList Rows(const std::string& sql) { return RowsOf(Db(), sql); }
   void RunText(const std::string& text) {
     form_->SetSqlText(text);
     form_->Run();
@@ -225,11 +242,171 @@ class SqlFormTest : public QObject {
     QVERIFY(!model->canFetchMore(QModelIndex()));
   }
 
-  void gridIsReadOnly() {
-    RunText("select * from t");
-    QModelIndex cell = form_->SqlGrid->Model()->index(0, 1);
-    QVERIFY(!(form_->SqlGrid->Model()->flags(cell) & Qt::ItemIsEditable));
-    QCOMPARE(form_->SqlGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
+  // The navigator's commands on the rows of one table, each read back with
+  // SQL: what the table holds afterwards and what the grid shows.
+  void navigatorWritesToTheTable_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("table");  // rows of t after the command, "a|b;" each
+    QTest::addColumn<QString>("shown");  // the grid's rows afterwards
+    QTest::newRow("edit, post") << "edit" << "1|x;2|two;10|z;" << "1|x;2|two;10|z;";
+    QTest::newRow("edit, cancel") << "cancel" << "1|x;2|y;10|z;" << "1|x;2|y;10|z;";
+    QTest::newRow("paste, post") << "paste" << "1|x;2|pasted;10|z;" << "1|x;2|pasted;10|z;";
+    QTest::newRow("emptied cell is NULL") << "empty" << "1|x;2|null;10|z;" << "1|x;2|;10|z;";
+    QTest::newRow("insert, post") << "insert" << "1|x;2|y;10|z;7|new;" << "1|x;2|y;10|z;7|new;";
+    QTest::newRow("delete") << "delete" << "1|x;10|z;" << "1|x;10|z;";
+  }
+  void navigatorWritesToTheTable() {
+    QFETCH(QString, command);
+    QFETCH(QString, table);
+    QFETCH(QString, shown);
+    RunText("select a, b from t order by a");
+    TPanDBGrid* grid = form_->SqlGrid;
+    TDBNavigator* nav = form_->navSql;
+    TQueryModel* model = grid->Model();
+    QVERIFY2(grid->CanEdit(), grid->EditReason().c_str());
+    QVERIFY(nav->btnInsert->isEnabled() && nav->btnEdit->isEnabled() && !nav->btnPost->isEnabled());
+    QCOMPARE(model->columnCount(), 2);  // the identity is not shown
+    grid->SelectCell(1, 1);
+    if (command == "edit" || command == "cancel") {
+      QVERIFY(model->setData(model->index(1, 1), "two"));
+      QVERIFY(nav->btnPost->isEnabled() && nav->btnCancel->isEnabled() && !nav->btnNext->isEnabled());
+      // Only the row in edit takes values until it is posted.
+      QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
+      (command == "edit" ? nav->btnPost : nav->btnCancel)->click();
+    } else if (command == "paste") {
+      QApplication::clipboard()->setText("pasted");
+      QVERIFY(form_->actPaste->isEnabled());
+      form_->actPaste->trigger();
+      QCOMPARE(model->EditRow(), 1);
+      nav->btnPost->click();
+    } else if (command == "empty") {
+      QVERIFY(model->setData(model->index(1, 1), ""));
+      nav->btnPost->click();
+    } else if (command == "insert") {
+      nav->btnInsert->click();
+      QCOMPARE(model->EditRow(), 3);
+      QVERIFY(model->setData(model->index(3, 0), "7"));
+      QVERIFY(model->setData(model->index(3, 1), "new"));
+      nav->btnPost->click();
+    } else if (command == "delete") {
+      nav->btnDelete->click();
+      QCOMPARE(env_->Prompter.Questions.size(), size_t(1));
+    }
+    QVERIFY2(!form_->InfoIsError(), form_->InfoText().c_str());
+    QCOMPARE(model->EditRow(), -1);
+    QString stored;
+    for (const QString& row : Rows("select a, b from t order by rowid")) stored += row + ";";
+    QCOMPARE(stored, table);
+    QString inGrid;
+    for (int r = 0; r < model->rowCount(); ++r) {
+      inGrid += QString::fromStdString(model->CellText(r, 0) + "|" + model->CellText(r, 1)) + ";";
+    }
+    QCOMPARE(inGrid, shown);
+  }
+
+  // Results that are not one table's rows are shown read-only, and the
+  // navigator's editing buttons say why.
+  void otherResultsAreReadOnly_data() {
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("computed column") << "select a * 2 from t" << "Column a * 2 is computed";
+    QTest::newRow("aggregate") << "select count(*) from t" << "Column count(*) is computed";
+    QTest::newRow("grouped") << "select b from t group by b" << "Only the rows of one table";
+    QTest::newRow("two tables") << "select t.a from t, t u" << "Only the rows of one table";
+    QTest::newRow("view without identity") << "select * from tv" << "The rows' identity cannot be read";
+    QTest::newRow("table without rowid") << "select * from w" << "The rows' identity cannot be read: no such column";
+  }
+  void otherResultsAreReadOnly() {
+    QFETCH(QString, select);
+    QFETCH(QString, reason);
+    Db().ExecSql("create view tv as select a, b from t");
+    Db().ExecSql("create table w (k integer primary key, v text) without rowid");
+    Db().ExecSql("insert into w values (1, 'one')");
+    RunText(select.toStdString());
+    QVERIFY2(form_->ResultPaneVisible(), form_->InfoText().c_str());
+    TPanDBGrid* grid = form_->SqlGrid;
+    QVERIFY(!grid->CanEdit());
+    QVERIFY2(QString::fromStdString(grid->EditReason()).startsWith(reason), grid->EditReason().c_str());
+    TDBNavigator* nav = form_->navSql;
+    for (QToolButton* b : {nav->btnInsert, nav->btnDelete, nav->btnEdit, nav->btnPost, nav->btnCancel}) {
+      QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+      QVERIFY2(b->toolTip().contains(reason), qPrintable(b->toolTip()));
+    }
+    QVERIFY(nav->btnRefresh->isEnabled());
+    QModelIndex cell = grid->Model()->index(0, 0);
+    QVERIFY(!(grid->Model()->flags(cell) & Qt::ItemIsEditable));
+    grid->SelectCell(0, 0);
+    QVERIFY(!form_->actPaste->isEnabled());
+    QVERIFY(!grid->PasteText("9"));
+  }
+
+  // A post the database refuses: the error in red below the rows, the row
+  // still in edit with the typed value, the table unchanged; Cancel restores.
+  void refusedPostKeepsTheRowInEdit() {
+    Db().ExecSql("create table c (n integer check (n > 0), m text)");
+    Db().ExecSql("insert into c values (1, 'one'), (2, 'two')");
+    RunText("select n, m from c");
+    TPanDBGrid* grid = form_->SqlGrid;
+    TQueryModel* model = grid->Model();
+    grid->SelectCell(1, 0);
+    QVERIFY(model->setData(model->index(1, 1), "deux"));
+    QVERIFY(model->setData(model->index(1, 0), "-2"));
+    form_->navSql->btnPost->click();
+    QVERIFY(form_->InfoIsError());
+    QVERIFY2(form_->InfoText().find("CHECK constraint failed") != std::string::npos, form_->InfoText().c_str());
+    QVERIFY(form_->ResultPaneVisible() && form_->InfoPaneVisible());
+    QCOMPARE(model->EditRow(), 1);
+    QCOMPARE(model->CellText(1, 0), std::string("-2"));
+    QCOMPARE(Rows("select n, m from c order by n"), QStringList({"1|one", "2|two"}));
+    form_->resize(700, 500);
+    form_->show();
+    SaveScreenshot(form_.get(), "sql-window-refused-post");
+    form_->navSql->btnCancel->click();
+    QCOMPARE(model->EditRow(), -1);
+    QCOMPARE(model->CellText(1, 0), std::string("2"));
+    QCOMPARE(model->CellText(1, 1), std::string("two"));
+  }
+
+  // The data viewer edits the same way; a refused post is a message.
+  void viewDataPostsAndReportsRefusals() {
+    Db().ExecSql("create table c (n integer check (n > 0), m text)");
+    Db().ExecSql("insert into c values (1, 'one')");
+    TViewDataForm viewer;
+    viewer.BindFactory(factory_.get());
+    viewer.ShowQuery("select * from c", false);
+    TQueryModel* model = viewer.grid->Model();
+    QVERIFY2(viewer.grid->CanEdit(), viewer.grid->EditReason().c_str());
+    QVERIFY(model->setData(model->index(0, 1), "uno"));
+    viewer.navData->btnPost->click();
+    QCOMPARE(Rows("select n, m from c"), QStringList({"1|uno"}));
+    QVERIFY(model->setData(model->index(0, 0), "0"));
+    viewer.navData->btnPost->click();
+    QCOMPARE(env_->Prompter.Errors.size(), size_t(1));
+    QVERIFY2(env_->Prompter.Errors[0].find("CHECK constraint failed") != std::string::npos, env_->Prompter.Errors[0].c_str());
+    QCOMPARE(model->EditRow(), 0);
+    QCOMPARE(Rows("select n, m from c"), QStringList({"1|uno"}));
+    SaveScreenshot(&viewer, "view-data-edit");
+    viewer.navData->btnCancel->click();
+    viewer.close();
+  }
+
+  // Refresh reads the rows again: a change made elsewhere shows, and the
+  // current row keeps its place.
+  void refreshReadsTheRowsAgain() {
+    RunText("select a, b from t order by a");
+    TPanDBGrid* grid = form_->SqlGrid;
+    form_->navSql->btnNext->click();
+    QCOMPARE(grid->currentIndex().row(), 1);
+    Db().ExecSql("update t set b = 'changed' where a = 2");
+    form_->navSql->btnRefresh->click();
+    QCOMPARE(grid->Model()->CellText(1, 1), std::string("changed"));
+    QCOMPARE(grid->currentIndex().row(), 1);
+    form_->navSql->btnLast->click();
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QVERIFY(!form_->navSql->btnNext->isEnabled());
+    form_->navSql->btnFirst->click();
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QVERIFY(!form_->navSql->btnPrior->isEnabled());
   }
 
   void copyModes_data() {

@@ -7,8 +7,10 @@
 #include <QVBoxLayout>
 
 #include "app/Log.h"
+#include "app/Platform.h"
 #include "db/access/Query.h"
 #include "schema/DBDictionary.h"
+#include "schema/GridEditRules.h"
 #include "schema/DBObjectFactory.h"
 #include "ui/PanDBGrid.h"
 #include "ui/TextViewerForm.h"
@@ -22,7 +24,11 @@ TViewDataForm::TViewDataForm(QWidget* parent)
   query_->SpecificOptions().SetValue("FetchAll", "False");
   auto* layout = new QVBoxLayout(this);
   grid = new TPanDBGrid(this);
+  navData = new TDBNavigator(grid, this);
+  layout->addWidget(navData);
   layout->addWidget(grid, 1);
+  connect(navData, &TDBNavigator::failed, this,
+          [](const QString& message) { Prompter().ShowError(message.toStdString()); });
   auto* bottom = new QHBoxLayout();
   lblCount = new QLabel(this);
   bottom->addWidget(lblCount, 1);
@@ -51,9 +57,28 @@ void TViewDataForm::BindFactory(TDBObjectFactory* factory) {
 void TViewDataForm::ShowQuery(const std::string& selectSql, bool modal) {
   grid->Clear();
   query_->Close();
-  query_->SetSql(selectSql);
   bool count = factory_ != nullptr && factory_->GetDictionary().CanCountRecords(selectSql);
-  query_->Open();
+  // One table's rows are opened with their identity so that they can be
+  // edited; when the database cannot give it they are shown read-only.
+  std::unique_ptr<TGridEditRules> rules;
+  std::string readOnly;
+  if (factory_ != nullptr) {
+    rules = std::make_unique<TGridEditRules>(selectSql, RowIdDialectOf(factory_->GetDBType()));
+    if (rules->Editable()) {
+      query_->SetSql(rules->KeyedSelect());
+      try {
+        query_->Open();
+      } catch (const std::exception& e) {
+        readOnly = std::string("The rows' identity cannot be read: ") + e.what();
+        TLog::Global().Debug(readOnly);
+        rules.reset();
+      }
+    }
+  }
+  if (!query_->Active()) {
+    query_->SetSql(selectSql);
+    query_->Open();
+  }
   lblCount->clear();
   if (count) {
     try {
@@ -62,7 +87,8 @@ void TViewDataForm::ShowQuery(const std::string& selectSql, bool modal) {
       TLog::Global().Debug(std::string("Record count failed: ") + e.what());
     }
   }
-  grid->ShowQuery(query_.get(), 50);
+  grid->ShowQuery(query_.get(), 50, std::move(rules), factory_ ? &factory_->GetConnection() : nullptr,
+                  readOnly);
   if (modal) {
     exec();
   } else {

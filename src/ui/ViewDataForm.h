@@ -1,5 +1,8 @@
 // "View Data": the rows of one SELECT statement in a grid, fetched 50 at a
-// time, with the record count when the database can give one. Modal.
+// time, with the record count when the database can give one. Modal. The
+// rows of one table can be edited through the navigator above the grid (see
+// TGridEditRules); a post the database refuses is shown as a message and the
+// row stays in edit.
 #pragma once
 
 #include <QDialog>
@@ -11,6 +14,7 @@ class QPushButton;
 
 namespace corvane {
 
+class TDBNavigator;
 class TDBObjectFactory;
 class TPanDBGrid;
 class TQuery;
@@ -30,6 +34,7 @@ class TViewDataForm : public QDialog {
   std::string CountText() const;
 
   TPanDBGrid* grid = nullptr;
+  TDBNavigator* navData = nullptr;
   QLabel* lblCount = nullptr;
   QPushButton* btnClose = nullptr;
 

@@ -56,6 +56,7 @@ class TParam {
   void SetInteger(int32_t v) { SetInt64(v, ftInteger); }
   void SetDouble(double v, TFieldType type = ftFloat) { type_ = type; value_.SetDouble(v); }
   void SetBoolean(bool v) { type_ = ftBoolean; value_.SetInt64(v ? 1 : 0); }
+  void SetDateTime(const TDateTimeValue& v, TFieldType type = ftDateTime) { type_ = type; value_.SetDateTime(v); }
   // Large objects from bytes. A binary type (ftBlob, ftOraBlob, ftGraphic,
   // ftBytes, ftVarBytes, ...) keeps the bytes as they are; a text type
   // (ftMemo, ftWideMemo, ftOraClob, ftString, ...) takes them as UTF-8 text.

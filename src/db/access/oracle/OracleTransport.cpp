@@ -175,10 +175,14 @@ std::string TOracleTransport::NextDataText() {
   return Text(p.Data + kHeader + 2, p.Size - kHeader - 2);
 }
 
-void RegisterOracleTunnel(int localPort, TOracleTunnelRoute route, std::string destinationHost) {
+void RegisterOracleTunnel(int localPort, TOracleTunnelRoute route) {
   std::lock_guard<std::mutex> hold(TunnelsLock());
   Tunnels()[localPort] = std::move(route);
-  TunnelHosts()[localPort] = std::move(destinationHost);
+}
+
+void SetOracleTunnelHost(int localPort, std::string host) {
+  std::lock_guard<std::mutex> hold(TunnelsLock());
+  TunnelHosts()[localPort] = std::move(host);
 }
 
 void UnregisterOracleTunnel(int localPort) {

@@ -65,10 +65,11 @@ struct TOracleNetOptions {
 using TOracleTunnelRoute = std::function<TOracleAddress(const TOracleAddress& target)>;
 // Tunnels announce the local port they listen on (127.0.0.1) while open;
 // a redirect that arrives through one is followed through it.
-// `destinationHost` is the database host the tunnel leads to: the name a
-// TLS server's certificate is checked against.
-void RegisterOracleTunnel(int localPort, TOracleTunnelRoute route, std::string destinationHost = {});
+void RegisterOracleTunnel(int localPort, TOracleTunnelRoute route);
 void UnregisterOracleTunnel(int localPort);
+// The database host a tunnel's local port leads to, as the logon names it:
+// the name a TLS server's certificate is checked against.
+void SetOracleTunnelHost(int localPort, std::string host);
 // The name a TLS certificate must list for a connection to `address`: its
 // host, or the database host when the address is a tunnel's local end.
 std::string OracleTlsNameFor(const TOracleAddress& address);

@@ -15,6 +15,7 @@
 #include "db/UniProvider.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
+#include "db/access/oracle/OracleTransport.h"
 
 namespace corvane {
 
@@ -85,6 +86,26 @@ TDBLogonForm& TDBLogon::GetLogonForm() {
 }
 
 void RouteThroughTunnel(TConnection& c, TSSHTunnel& tunnel) {
+  // tcps://host[:port]/service (or tcp://): the tunnel's end replaces host
+  // and port; a TLS certificate is still checked against host.
+  const std::string server = c.Server();
+  const size_t scheme = server.find("://");
+  if (c.Port() <= 0 && scheme != std::string::npos &&
+      (SameText(server.substr(0, scheme), "tcps") || SameText(server.substr(0, scheme), "tcp"))) {
+    const size_t start = scheme + 3;
+    const size_t slash = server.find('/', start);
+    const std::string hostPort = server.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const size_t colon = hostPort.rfind(':');
+    int port = kOracleListenerPort;
+    if (colon != std::string::npos && !TryStrToInt(hostPort.substr(colon + 1), &port)) port = 0;
+    const std::string host = hostPort.substr(0, colon);
+    tunnel.DestPort = port;
+    tunnel.Open();
+    SetOracleTunnelHost(tunnel.LocalPort, host);
+    c.SetServer(server.substr(0, start) + "127.0.0.1:" + std::to_string(tunnel.LocalPort) +
+                (slash == std::string::npos ? std::string() : server.substr(slash)));
+    return;
+  }
   if (c.Port() > 0) {
     tunnel.DestPort = c.Port();
     tunnel.Open();
@@ -102,6 +123,7 @@ void RouteThroughTunnel(TConnection& c, TSSHTunnel& tunnel) {
   if (port > 0) {
     tunnel.DestPort = port;
     tunnel.Open();
+    SetOracleTunnelHost(tunnel.LocalPort, Trim(parts[0]));
     parts[0] = "127.0.0.1";
     parts[1] = std::to_string(tunnel.LocalPort);
     c.SetServer(Join(parts, ":"));

@@ -464,5 +464,70 @@ TEST(LogonOptionFile, DefaultsAndSshKeys) {
   EXPECT_EQ(ini.ReadString("SourceDB", "SSHPort"), "22");
 }
 
+// TLS settings: the server text of a direct logon over TLS, the wallet as
+// provider options, and the wallet password scrambled wherever it is kept.
+TEST_F(RegistryTest, TlsSettingsTravelWithTheLogon) {
+  TOracleDBLogonOption o;
+  o.Username = "scott";
+  o.Password = "tiger";
+  o.Protocol = kTcpIpConnect;
+  o.Server = "db1";
+  o.Port = "2484";
+  o.Database = "SALES";
+  o.UseTls = true;
+  o.WalletFolder = "/home/scott/wallet";
+  o.WalletPassword = "walletpw1";
+  EXPECT_EQ(o.ServerString(), "tcps://db1:2484/SALES");
+  TConnection c("Oracle");
+  o.ApplyToConnection(c);
+  EXPECT_EQ(c.Server(), "tcps://db1:2484/SALES");
+  EXPECT_EQ(c.ProviderOption("Direct"), "True");
+  EXPECT_EQ(c.ProviderOption("WalletFolder"), "/home/scott/wallet");
+  EXPECT_EQ(c.ProviderOption("WalletPassword"), "walletpw1");
+  TOracleDBLogonOption fromConnection;
+  fromConnection.LoadFromConnection(c);
+  EXPECT_EQ(std::string(fromConnection.UseTls ? "tls" : "plain") + "|" + fromConnection.Protocol + "|" +
+                fromConnection.Server + "|" + fromConnection.Port + "|" + fromConnection.Database + "|" +
+                fromConnection.WalletFolder + "|" + fromConnection.WalletPassword,
+            "tls|TCP/IP Connect|db1|2484|SALES|/home/scott/wallet|walletpw1");
+
+  // Session file: the wallet password is scrambled like the logon's.
+  TempDir dir;
+  const std::string file = dir.File("s.uld");
+  o.SaveToFile(file, "SourceDB");
+  const std::string text = ReadFileBytes(file);
+  EXPECT_NE(text.find("UseTLS=1\r\nWalletFolder=/home/scott/wallet\r\nWalletPassword="), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("walletpw1"), std::string::npos) << text;
+  TOracleDBLogonOption back;
+  back.LoadFromFile(file, "SourceDB");
+  EXPECT_TRUE(back.UseTls);
+  EXPECT_EQ(back.WalletFolder + "|" + back.WalletPassword, "/home/scott/wallet|walletpw1");
+
+  // Remembered logon: the wallet password only with "Save Password".
+  for (const bool save : {true, false}) {
+    o.SavePassword = save;
+    o.SaveToRegistry("tls");
+    TOracleDBLogonOption remembered;
+    remembered.LoadFromRegistry("tls");
+    EXPECT_TRUE(remembered.UseTls);
+    EXPECT_EQ(remembered.WalletFolder, "/home/scott/wallet");
+    EXPECT_EQ(remembered.WalletPassword, save ? "walletpw1" : "") << save;
+  }
+  EXPECT_EQ(store.Data().GetString("Software\\Brenlow\\OracleList\\tls", "WalletPassword"), "");
+
+  // Command line: the tcps:// text is the server text as it is.
+  TOracleDBLogonOption cmd;
+  cmd.LoadFromCmdLine(Params({"oracle_username=scott", "oracle_password=tiger",
+                              "oracle_database=tcps://db1:2484/SALES", "oracle_wallet=/w"}));
+  EXPECT_TRUE(cmd.UseTls);
+  EXPECT_EQ(cmd.ConnectionServer(), "tcps://db1:2484/SALES");
+  EXPECT_EQ(cmd.WalletFolder, "/w");
+  EXPECT_NE(cmd.GetCmdLineParams().find(" oracle_database=\"tcps://db1:2484/SALES\" oracle_mode=\"\" "
+                                        "oracle_unicode=\"False\" oracle_wallet=\"/w\""),
+            std::string::npos)
+      << cmd.GetCmdLineParams();
+}
+
 }  // namespace
 }  // namespace corvane

@@ -12,6 +12,7 @@
 #include "app/IniFile.h"
 #include "app/Settings.h"
 #include "app/StrUtil.h"
+#include "db/PasswordScrambler.h"
 #include "db/access/Connection.h"
 
 namespace corvane {
@@ -26,6 +27,19 @@ std::string CmdValue(const TStringList& params, const char* first, const char* s
 }
 
 size_t CountColons(const std::string& s) { return std::count(s.begin(), s.end(), ':'); }
+
+// "tcps://" or "tcp://" at the start, in any letter case: its length, or 0.
+size_t ProtocolPrefix(const std::string& s) {
+  for (const char* prefix : {"tcps://", "tcp://"}) {
+    const size_t n = std::strlen(prefix);
+    if (s.size() >= n && SameText(s.substr(0, n), prefix)) return n;
+  }
+  return 0;
+}
+
+std::string StoredSecret(const std::string& plain) { return plain.empty() ? std::string() : EncryptPassword(plain); }
+
+std::string PlainSecret(const std::string& stored) { return stored.empty() ? stored : DecryptPassword(stored); }
 
 }  // namespace
 
@@ -67,6 +81,9 @@ void TOracleDBLogonOption::LoadFromCmdLine(const TStringList& params) {
     }
   }
   Database = CmdValue(params, "oracle_database", "database");
+  WalletFolder = Trim(params.Value("oracle_wallet"));
+  WalletPassword = Trim(params.Value("oracle_wallet_password"));
+  UseTls = SameText(Database.substr(0, ProtocolPrefix(Database)), "tcps://");
   std::string mode = Trim(params.Value("oracle_mode"));
   Mode = mode.empty() ? Trim(params.Value("mode")) : LowerCase(mode);
   std::string unicode = Trim(params.Value("oracle_unicode"));
@@ -85,24 +102,44 @@ std::string TOracleDBLogonOption::GetCmdLineParams() const {
   auto param = [](const char* key, const std::string& value) {
     return std::string(" ") + key + "=\"" + value + "\"";
   };
-  return param("oracle_username", Username) + param("oracle_password", Password) +
-         param("oracle_database", ConnectionServer()) + param("oracle_mode", Mode) +
-         param("oracle_unicode", UseUnicode);
+  std::string out = param("oracle_username", Username) + param("oracle_password", Password) +
+                    param("oracle_database", ConnectionServer()) + param("oracle_mode", Mode) +
+                    param("oracle_unicode", UseUnicode);
+  if (!WalletFolder.empty()) out += param("oracle_wallet", WalletFolder);
+  if (!WalletPassword.empty()) out += param("oracle_wallet_password", WalletPassword);
+  return out;
 }
 
 std::string TOracleDBLogonOption::ServerString() const {
+  if (Protocol != kOciConnect && UseTls) return "tcps://" + Server + ":" + Port + "/" + Database;
   if (Protocol != kOciConnect) return Server + ":" + Port + ":" + Database;
   return Database;
 }
 
 std::string TOracleDBLogonOption::ConnectionServer() const {
-  return CountColons(Database) >= 2 ? Database : ServerString();
+  return CountColons(Database) >= 2 || ProtocolPrefix(Database) ? Database : ServerString();
 }
 
 void TOracleDBLogonOption::ParseServer(const std::string& text) {
   Server.clear();
   Port.clear();
   Database.clear();
+  if (const size_t prefix = ProtocolPrefix(text)) {
+    // tcps://host[:port][/service]: the fields of a direct connection.
+    Protocol = kTcpIpConnect;
+    UseTls = prefix == 7;
+    std::string rest = text.substr(prefix);
+    const size_t slash = rest.find('/');
+    if (slash != std::string::npos) {
+      Database = rest.substr(slash + 1);
+      rest.erase(slash);
+    }
+    const size_t colon = rest.rfind(':');
+    Server = colon == std::string::npos ? rest : rest.substr(0, colon);
+    Port = colon == std::string::npos ? "1521" : rest.substr(colon + 1);
+    return;
+  }
+  UseTls = false;
   if (text.find(':') == std::string::npos) {
     Protocol = kOciConnect;
     Database = text;
@@ -136,6 +173,8 @@ void TOracleDBLogonOption::ApplyToConnection(TConnection& connection) {
   std::string mode = LowerCase(Mode);
   connection.SetProviderOption(
       "ConnectMode", mode == "sysdba" ? "cmSysDBA" : mode == "sysoper" ? "cmSysOper" : "cmNormal");
+  connection.SetProviderOption("WalletFolder", WalletFolder);
+  connection.SetProviderOption("WalletPassword", WalletPassword);
 }
 
 void TOracleDBLogonOption::LoadFromConnection(TConnection& connection) {
@@ -145,6 +184,8 @@ void TOracleDBLogonOption::LoadFromConnection(TConnection& connection) {
   std::string mode = connection.ProviderOption("ConnectMode");
   Mode = mode == "cmSysDBA" ? "sysdba" : mode == "cmSysOper" ? "sysoper" : "normal";
   UseUnicode = connection.ProviderOption("UseUnicode");
+  WalletFolder = connection.ProviderOption("WalletFolder");
+  WalletPassword = connection.ProviderOption("WalletPassword");
 }
 
 void TOracleDBLogonOption::LoadOwnRegistryValues(const TSettingsData& data, const std::string& key) {
@@ -155,6 +196,9 @@ void TOracleDBLogonOption::LoadOwnRegistryValues(const TSettingsData& data, cons
   Port = get("Port");
   Database = get("Database");
   Mode = get("Mode");
+  UseTls = get("UseTLS") == "1";
+  WalletFolder = get("WalletFolder");
+  WalletPassword = PlainSecret(get("WalletPassword"));
 }
 
 void TOracleDBLogonOption::SaveOwnRegistryValues(TSettingsData& data, const std::string& key) {
@@ -164,6 +208,10 @@ void TOracleDBLogonOption::SaveOwnRegistryValues(TSettingsData& data, const std:
   data.WriteString(key, "Port", Port);
   data.WriteString(key, "Database", Database);
   data.WriteString(key, "Mode", Mode);
+  data.WriteString(key, "UseTLS", UseTls ? "1" : "0");
+  data.WriteString(key, "WalletFolder", WalletFolder);
+  // Kept, scrambled, only where the logon's password is.
+  data.WriteString(key, "WalletPassword", SavePassword ? StoredSecret(WalletPassword) : std::string());
 }
 
 void TOracleDBLogonOption::LoadOwnFileValues(const TIniFile& ini, const std::string& section) {
@@ -173,6 +221,9 @@ void TOracleDBLogonOption::LoadOwnFileValues(const TIniFile& ini, const std::str
   Port = ini.ReadString(section, "Port", "1521");
   Database = ini.ReadString(section, "Database");
   Mode = ini.ReadString(section, "Mode");
+  UseTls = ini.ReadBool(section, "UseTLS", false);
+  WalletFolder = ini.ReadString(section, "WalletFolder");
+  WalletPassword = PlainSecret(ini.ReadString(section, "WalletPassword"));
 }
 
 void TOracleDBLogonOption::SaveOwnFileValues(TIniFile& ini, const std::string& section) {
@@ -182,6 +233,9 @@ void TOracleDBLogonOption::SaveOwnFileValues(TIniFile& ini, const std::string& s
   ini.WriteString(section, "Port", Port);
   ini.WriteString(section, "Database", Database);
   ini.WriteString(section, "Mode", Mode);
+  ini.WriteBool(section, "UseTLS", UseTls);
+  ini.WriteString(section, "WalletFolder", WalletFolder);
+  ini.WriteString(section, "WalletPassword", StoredSecret(WalletPassword));
 }
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 // The Oracle logon settings: user, password, and either a net service alias
 // reached through an Oracle client ("OCI Connect") or host, port and service
-// name reached directly ("TCP/IP Connect"), plus the connect mode.
+// name reached directly ("TCP/IP Connect"), plus the connect mode, and for
+// TLS (TCPS) the wallet folder and the password of its key.
 #pragma once
 
 #include "db/DBLogonOption.h"
@@ -30,6 +31,15 @@ class TOracleDBLogonOption : public TDBLogonOption {
   std::string Database;
   // "Normal", "SYSDBA", "SYSOPER" in any letter case.
   std::string Mode;
+  // TCP/IP Connect over TLS: the server text becomes
+  // tcps://Server:Port/Database.
+  bool UseTls = false;
+  // The folder holding ewallet.pem, for any route (an alias's own
+  // descriptor or sqlnet.ora may name another, which wins); "" for none.
+  std::string WalletFolder;
+  // The password of an encrypted key in the wallet (plain in memory,
+  // scrambled wherever it is stored, never logged).
+  std::string WalletPassword;
 
   std::string DBTypeName() const override { return "Oracle"; }
   bool Validate() override;
@@ -39,18 +49,21 @@ class TOracleDBLogonOption : public TDBLogonOption {
   // argument the password is the first line of the file named by
   // oracle_password_file (EConfigError when it cannot be read), else the
   // environment variable CORVANE_ORACLE_PASSWORD: neither shows in the
-  // process list as an argument does.
+  // process list as an argument does. oracle_wallet names the wallet
+  // folder, oracle_wallet_password the password of its key.
   void LoadFromCmdLine(const TStringList& params) override;
   std::string GetCmdLineParams() const override;
   void LoadFromConnection(TConnection& connection) override;
   void ApplyToConnection(TConnection& connection) override;
 
-  // Server:Port:Database for a direct connection, else the alias.
+  // Server:Port:Database for a direct connection (tcps://Server:Port/Database
+  // with UseTls), else the alias.
   std::string ServerString() const;
   // The connection's server text: Database itself when it is a whole
   // host:port:service text (two or more ":"), else ServerString.
   std::string ConnectionServer() const;
-  // A connection's server text back into Protocol, Server, Port, Database.
+  // A connection's server text back into Protocol, Server, Port, Database
+  // (and UseTls for a tcps:// text).
   void ParseServer(const std::string& text);
 
  protected:

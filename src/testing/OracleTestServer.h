@@ -26,6 +26,18 @@ class OracleTestServer {
   OracleTestServer(const OracleTestServer&) = delete;
   OracleTestServer& operator=(const OracleTestServer&) = delete;
 
+  // With CORVANE_ORACLE_TEST_TLS=1 in the environment every server listens
+  // with TLS (the shared test certificates), so that a suite runs once more
+  // over TLS; clients take their target through TlsRoute and their wallet
+  // from TlsWallet.
+  static bool TlsMode();
+  // "127.0.0.1:P/S" becomes "tcps://localhost:P/S", and a descriptor's
+  // (PROTOCOL=TCP)(HOST=127.0.0.1) becomes (PROTOCOL=TCPS)(HOST=localhost);
+  // the target as it is without TlsMode.
+  static std::string TlsRoute(const std::string& target);
+  // The wallet folder trusting the test CA; "" without TlsMode.
+  static std::string TlsWallet();
+
   int Port() const { return port_; }
   // "127.0.0.1:PORT/SERVICE" and "127.0.0.1:PORT:NAME".
   std::string EzConnect(const std::string& service = "FREEPDB1") const;

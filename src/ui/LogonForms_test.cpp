@@ -23,6 +23,7 @@
 #include "schema/DBObjectFactory.h"
 #include "testing/OracleTestServer.h"
 #include "testing/Scoped.h"
+#include "testing/TestCertificates.h"
 #include "ui/DBToDBLogonForm.h"
 #include "ui/OracleLogonForm.h"
 #include "ui/SqliteLogonForm.h"
@@ -270,6 +271,68 @@ class LogonFormsTest : public QObject {
     QCOMPARE(fileTunnel->DestPort, 1521);
     QCOMPARE(connection.Server(), std::string("127.0.0.1:1:FREEPDB1"));
     QCOMPARE(logon.Connection().Server(), connection.Server());
+  }
+
+  // TLS from the dialog, through the SSH tunnel: the certificate (made for
+  // db.example.test only) is checked against the host typed in the dialog,
+  // not the tunnel's local end; the logon is remembered with its TLS
+  // settings and shown again with them.
+  void tlsThroughTheTunnelChecksTheRealHost() {
+    struct TFakeTunnel : TSSHTunnel {
+      int Opened = 0;
+      void Open() override { ++Opened; }
+      bool IsActive() const override { return Opened > 0; }
+    } tunnel;
+    QVERIFY2(TUiTestEnv::OracleAvailable(), "the Oracle provider and dictionary are not registered");
+    std::unique_ptr<TestCertificates> certs;
+    std::unique_ptr<OracleTestServer> server;
+    try {
+      certs = std::make_unique<TestCertificates>();
+      server = std::make_unique<OracleTestServer>(certs->ServerArgs("wrong-host"));
+    } catch (const std::exception& e) {
+      QFAIL(e.what());
+    }
+    tunnel.LocalPort = server->Port();
+    TConnection connection("Oracle");
+    TOracleDBLogonOption option;
+    TOracleLogonForm form;
+    BindTcpIpForm(form, connection, option, tunnel);
+    QVERIFY(!form.chkUseTls->isHidden());
+    form.edtServer->setText("db.example.test");
+    form.edtPort->setText("2484");
+    form.edtDatabase->setText("FREEPDB1");
+    form.edtUsername->setText("scott");
+    form.edtPassword->setText("tiger");
+    form.chkUseTls->setChecked(true);
+    form.edtWalletFolder->setText(QString::fromStdString(certs->File("wallet")));
+    form.grpSSH->setChecked(true);
+    form.edtSSHHost->setText("jump.internal");
+    form.edtSSHUserName->setText("me");
+    form.show();
+    SaveScreenshot(&form, "logon-dialog-oracle-tls");
+    std::string error = ErrorOf([&] { form.TestOrConnect(); });
+    QVERIFY2(error.empty(), error.c_str());
+    QCOMPARE(tunnel.DestPort, 2484);
+    QCOMPARE(connection.Server(), "tcps://127.0.0.1:" + std::to_string(tunnel.LocalPort) + "/FREEPDB1");
+    QVERIFY(connection.Connected());
+    connection.Disconnect();
+
+    TOracleDBLogonOption again;
+    again.LoadFromRegistry(option.GetConnectionDescription(connection));
+    TOracleLogonForm shown;
+    shown.LoadFromOption(again);
+    QVERIFY(shown.rbTcpIp->isChecked());
+    QVERIFY(shown.chkUseTls->isChecked());
+    QCOMPARE(shown.edtServer->text(), QString("db.example.test"));
+    QCOMPARE(shown.edtWalletFolder->text(), QString::fromStdString(certs->File("wallet")));
+    // OCI Connect hides the TLS switch; the wallet folder stays for aliases.
+    shown.SetProtocol(kOciConnect);
+    QVERIFY(shown.chkUseTls->isHidden());
+    QVERIFY(!shown.edtWalletFolder->isHidden());
+    TOracleDBLogonOption alias;
+    shown.SaveToOption(alias);
+    QVERIFY(!alias.UseTls);
+    QCOMPARE(alias.WalletFolder, certs->File("wallet"));
   }
 
   void sqliteValidation() {

@@ -82,6 +82,20 @@ TOracleLogonForm::TOracleLogonForm(QWidget* parent) : TDBLogonDialog(parent) {
   databaseLayout->addWidget(edtDatabase);
   form->addRow("Database", databaseRow);
 
+  chkUseTls = new QCheckBox("Use TLS (TCPS)", this);
+  chkUseTls->setObjectName("chkUseTls");
+  chkUseTls->setToolTip("Connect over TLS; the wallet folder holds ewallet.pem with the trusted certificates");
+  form->addRow(chkUseTls);
+  edtWalletFolder = new QLineEdit(this);
+  edtWalletFolder->setObjectName("edtWalletFolder");
+  edtWalletFolder->setToolTip("Folder holding ewallet.pem (PEM wallet); empty: the system's CA certificates");
+  form->addRow("Wallet Folder", edtWalletFolder);
+  edtWalletPassword = new QLineEdit(this);
+  edtWalletPassword->setObjectName("edtWalletPassword");
+  edtWalletPassword->setEchoMode(QLineEdit::Password);
+  edtWalletPassword->setToolTip("Only for a wallet whose private key is encrypted");
+  form->addRow("Wallet Password", edtWalletPassword);
+
   edtUsername = new QLineEdit(this);
   edtUsername->setObjectName("edtUsername");
   form->addRow("Username", edtUsername);
@@ -133,7 +147,7 @@ TOracleLogonForm::TOracleLogonForm(QWidget* parent) : TDBLogonDialog(parent) {
 
   connect(rbOci, &QRadioButton::toggled, this, [this] { ProtocolChanged(); });
   ProtocolChanged();
-  resize(394, 480);
+  resize(394, 540);
 }
 
 std::string TOracleLogonForm::Protocol() const {
@@ -155,7 +169,7 @@ void TOracleLogonForm::ProtocolChanged() {
   bool tcp = rbTcpIp->isChecked();
   for (QWidget* w : {static_cast<QWidget*>(edtServer), static_cast<QWidget*>(edtPort),
                      static_cast<QWidget*>(lblServer_), static_cast<QWidget*>(lblPort_),
-                     static_cast<QWidget*>(edtDatabase)}) {
+                     static_cast<QWidget*>(edtDatabase), static_cast<QWidget*>(chkUseTls)}) {
     w->setVisible(tcp);
   }
   cbbAliases->setVisible(!tcp);
@@ -212,6 +226,9 @@ void TOracleLogonForm::LoadFromOption(TDBLogonOption& base) {
   edtPort->setText(QString::number(TryStrToInt(option.Port, &port) ? port : 1521));
   edtPassword->setText(Q(option.Password));
   chkSavePassword->setChecked(option.SavePassword);
+  chkUseTls->setChecked(option.UseTls);
+  edtWalletFolder->setText(Q(option.WalletFolder));
+  edtWalletPassword->setText(Q(option.WalletPassword));
   if (option.Protocol != kOciConnect) {
     edtDatabase->setText(Q(option.Database));
   } else {
@@ -241,6 +258,9 @@ void TOracleLogonForm::SaveToOption(TDBLogonOption& base) {
   option.Database = option.Protocol != kOciConnect ? S(edtDatabase->text())
                                                    : S(cbbAliases->currentText());
   option.Mode = cbbConnectAs->currentIndex() >= 0 ? S(cbbConnectAs->currentText()) : "";
+  option.UseTls = option.Protocol == kTcpIpConnect && chkUseTls->isChecked();
+  option.WalletFolder = Trim(S(edtWalletFolder->text()));
+  option.WalletPassword = S(edtWalletPassword->text());
   option.UseUnicode = chkUseUnicode->isChecked() ? "True" : "False";
   option.UseSSH = grpSSH->isChecked();
   option.SSHOption.SSHHost = S(edtSSHHost->text());

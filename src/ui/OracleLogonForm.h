@@ -1,7 +1,8 @@
 // The Oracle logon dialog: "TCP/IP Connect" with host, port and service name
 // or SID, or "OCI Connect" with a net service alias of the installed client's
-// tnsnames.ora; user, password, connect mode and Unicode switch, and the SSH
-// tunnel the connection may go through.
+// tnsnames.ora; TLS (TCPS) for the TCP/IP route and the wallet folder (with
+// the password of an encrypted key) for any route; user, password, connect
+// mode and Unicode switch, and the SSH tunnel the connection may go through.
 #pragma once
 
 #include "ui/DBLogonDialog.h"
@@ -42,6 +43,10 @@ class TOracleLogonForm : public TDBLogonDialog {
   QLineEdit* edtPort = nullptr;
   QComboBox* cbbAliases = nullptr;
   QLineEdit* edtDatabase = nullptr;
+  // "Use TLS (TCPS)", shown with TCP/IP Connect.
+  QCheckBox* chkUseTls = nullptr;
+  QLineEdit* edtWalletFolder = nullptr;
+  QLineEdit* edtWalletPassword = nullptr;
   QLineEdit* edtUsername = nullptr;
   QLineEdit* edtPassword = nullptr;
   QCheckBox* chkSavePassword = nullptr;

@@ -5,16 +5,23 @@
 //   node tests/oracle-server/server.js --port 0 --db FILE [--seed FILE.sql]
 //        [--service FREEPDB1] [--sid FREE] [--user scott/tiger[@sysdba][@sysoper]]...
 //        [--verifier 12c|11g] [--rows N] [--clob-rows N] [--fault NAME]
+//        [--tls CERTFILE KEYFILE [--client-ca FILE]]
+//
+// With --tls the listener speaks TLS (1.2 or later) only; with --client-ca it
+// also requires a client certificate issued by that CA.
 //
 // Prints "LISTENING 127.0.0.1:<port>" once ready and serves until SIGTERM.
 
+const fs = require('fs');
 const net = require('net');
+const tls = require('tls');
 const path = require('path');
 const { Session } = require('./protocol/session');
 const { Verifier } = require('./protocol/auth');
 
 const USAGE = 'usage: server.js --port N --db FILE [--seed FILE.sql] [--service NAME] [--sid NAME] ' +
-  '[--user name/password[@sysdba][@sysoper]]... [--verifier 12c|11g] [--rows N] [--clob-rows N] [--fault NAME]';
+  '[--user name/password[@sysdba][@sysoper]]... [--verifier 12c|11g] [--rows N] [--clob-rows N] [--fault NAME] ' +
+  '[--tls CERTFILE KEYFILE [--client-ca FILE]]';
 
 const FAULTS = ['drop-mid-fetch', 'stall-mid-fetch', 'split7', 'nne-required', 'auth-msg23', 'ora-on-fetch',
   'redirect', 'resend', 'escapes-in-errors'];
@@ -47,7 +54,7 @@ function parseArgs(argv) {
   const cfg = {
     port: null, db: null, seed: null, service: 'FREEPDB1', sid: 'FREE', userSpecs: [],
     verifier: '12c', rows: 0, clobRows: 0, fault: null, debug: !!process.env.ORACLE_TEST_SERVER_DEBUG,
-    backendModule: null,
+    backendModule: null, tls: null, clientCa: null,
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -68,6 +75,8 @@ function parseArgs(argv) {
       case '--fault': cfg.fault = parseFault(val()); break;
       case '--backend': cfg.backendModule = path.resolve(val()); break;   // replacement backend (tests)
       case '--debug': cfg.debug = true; break;
+      case '--tls': cfg.tls = { cert: val(), key: val() }; break;
+      case '--client-ca': cfg.clientCa = val(); break;
       case '-h': case '--help': process.stdout.write(USAGE + '\n'); process.exit(0); break;
       default: fail(`unknown option ${a}`);
     }
@@ -77,6 +86,7 @@ function parseArgs(argv) {
   if (!['12c', '11g'].includes(cfg.verifier)) fail('--verifier must be 12c or 11g');
   if (!(cfg.rows >= 0)) fail('--rows must be a number of rows');
   if (!(cfg.clobRows >= 0)) fail('--clob-rows must be a number of rows');
+  if (cfg.clientCa && !cfg.tls) fail('--client-ca needs --tls');
   if (cfg.userSpecs.length === 0) cfg.userSpecs.push('scott/tiger');
   cfg.users = new Map();
   for (const spec of cfg.userSpecs) {
@@ -108,13 +118,38 @@ class Server {
     return this.unknown.get(name);
   }
 
+  // Key material is read once, at start: a file that cannot be read ends the
+  // server before its LISTENING line.
+  tlsOptions() {
+    const t = this.cfg.tls;
+    const opts = { cert: fs.readFileSync(t.cert), key: fs.readFileSync(t.key), minVersion: 'TLSv1.2' };
+    if (this.cfg.clientCa) {
+      opts.ca = fs.readFileSync(this.cfg.clientCa);
+      opts.requestCert = true;
+      opts.rejectUnauthorized = true;
+    }
+    return opts;
+  }
+
   listen(port, opts) {
-    const srv = net.createServer((socket) => {
+    const serve = (socket) => {
       this.sockets.add(socket);
       socket.on('close', () => this.sockets.delete(socket));
       socket.on('error', () => {});
       new Session(socket, this, opts).run();
-    });
+    };
+    let srv;
+    if (this.cfg.tls) {
+      srv = tls.createServer(this.tlsOptions(), serve);
+      // A client that fails the handshake (plain TCP, an untrusted or
+      // missing certificate) is dropped; the listener goes on.
+      srv.on('tlsClientError', (err, socket) => {
+        if (this.cfg.debug) console.error('[tls]', err.message);
+        socket.destroy();
+      });
+    } else {
+      srv = net.createServer(serve);
+    }
     return new Promise((resolve, reject) => {
       srv.once('error', reject);
       srv.listen(port, '127.0.0.1', () => resolve(srv));

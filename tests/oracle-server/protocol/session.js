@@ -134,7 +134,7 @@ class Session {
         continue;
       }
       if (this.cfg.fault && this.cfg.fault.name === 'redirect' && !this.redirected) {
-        const addr = `(ADDRESS=(PROTOCOL=TCP)(HOST=127.0.0.1)(PORT=${this.server.secondaryPort}))`;
+        const addr = `(ADDRESS=(PROTOCOL=${this.cfg.tls ? 'TCPS' : 'TCP'})(HOST=127.0.0.1)(PORT=${this.server.secondaryPort}))`;
         const cd = connectData.replace(/\(ADDRESS=.*?\)\)/i, addr);
         this.send(P.redirectPacket(addr, cd));
         return false;

@@ -2,7 +2,7 @@
 // Helpers for running the conformance table through node-oracledb (thin mode)
 // against the test server started on a free port.
 
-const { spawn } = require('child_process');
+const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -19,11 +19,37 @@ function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'oracle-server-test-'));
 }
 
+// With ORACLE_TEST_SERVER_TLS=1 every server listens with TLS, on throwaway
+// certificates made once per run, and every client connects with tcps:// and
+// a wallet that trusts their CA. node-oracledb loads the wallet as its own
+// certificate and key too, so it takes the wallet with a client certificate,
+// as a downloaded wallet has; the server does not ask for it.
+let tlsDir = null;
+function tlsCertificates() {
+  if (process.env.ORACLE_TEST_SERVER_TLS !== '1') return null;
+  if (!tlsDir) {
+    const dir = tempDir();
+    const made = spawnSync(path.join(__dirname, '..', 'tls', 'make-test-certs.sh'), [dir], { encoding: 'utf8' });
+    if (made.status !== 0) throw new Error(`cannot make the test certificates: ${made.stderr || made.error}`);
+    process.once('exit', () => fs.rmSync(dir, { recursive: true, force: true }));
+    tlsDir = dir;
+  }
+  return tlsDir;
+}
+
+function tlsRoute(connectString) {
+  const m = /^127\.0\.0\.1:(.*\/.*)$/.exec(connectString);
+  if (m) return `tcps://localhost:${m[1]}`;
+  return connectString.replace(/\(PROTOCOL=TCP\)\(HOST=127\.0\.0\.1\)/i, '(PROTOCOL=TCPS)(HOST=localhost)');
+}
+
 // Starts the server; resolves to { port, stop, output }.
 function startServer(args, { dbFile } = {}) {
   const dir = dbFile ? null : tempDir();
   const db = dbFile || path.join(dir, 'test.db');
   const extra = process.env.ORACLE_TEST_SERVER_BACKEND ? ['--backend', process.env.ORACLE_TEST_SERVER_BACKEND] : [];
+  const tls = tlsCertificates();
+  if (tls) extra.push('--tls', path.join(tls, 'server.crt'), path.join(tls, 'server.key'));
   const child = spawn(process.execPath, [SERVER, '--port', '0', '--db', db, ...extra, ...args],
     { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
@@ -62,6 +88,11 @@ function connect(port, client = {}) {
     password: client.password === undefined ? 'tiger' : client.password,
     connectString: (client.connect || '127.0.0.1:{port}/FREEPDB1').replace('{port}', port),
   };
+  const tls = tlsCertificates();
+  if (tls) {
+    cfg.connectString = tlsRoute(cfg.connectString);
+    cfg.walletLocation = path.join(tls, 'mtls-wallet');
+  }
   if (client.privilege) cfg.privilege = oracledb[client.privilege];
   return oracledb.getConnection(cfg);
 }

@@ -361,7 +361,8 @@ TOracleLogon Logon(int port, const TJson& client) {
   std::string target = client.Has("connect") ? client["connect"].Text : "127.0.0.1:{port}/FREEPDB1";
   const size_t at = target.find("{port}");
   if (at != std::string::npos) target.replace(at, 6, std::to_string(port));
-  logon.Target = target;
+  logon.Target = OracleTestServer::TlsRoute(target);
+  logon.WalletFolder = OracleTestServer::TlsWallet();
   logon.User = client.Has("user") ? client["user"].Text : "scott";
   logon.Password = client.Has("password") ? client["password"].Text : "tiger";
   if (client["privilege"].Text == "SYSDBA") logon.Mode = TOracleConnectMode::SysDba;

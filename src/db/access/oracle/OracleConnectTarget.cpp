@@ -15,6 +15,7 @@
 
 #include "app/Errors.h"
 #include "app/StrUtil.h"
+#include "db/access/oracle/OracleTls.h"
 
 namespace corvane {
 namespace {
@@ -107,16 +108,11 @@ std::string StripComments(const std::string& text) {
   return out;
 }
 
-// Each file is read once: a file included again (by itself, or by several
-// IFILE lines) would only repeat entries that an earlier match already
-// wins, and rereading it at every level multiplies the work without bound.
-void ReadTnsFile(const std::string& path, std::vector<TTnsEntry>* entries, int depth,
-                 std::set<std::string>* read) {
-  if (depth > 8) return;
-  std::error_code ec;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
-  if (!read->insert(ec ? path : canonical.string()).second) return;
-  const std::string text = StripComments(ReadText(path));
+// The NAME = value entries of tnsnames.ora or sqlnet.ora text, comments
+// removed; a malformed "(...)" value is skipped up to the next line.
+std::vector<TTnsEntry> ParseEntries(const std::string& raw) {
+  const std::string text = StripComments(raw);
+  std::vector<TTnsEntry> entries;
   size_t i = 0;
   while (true) {
     i = SkipBlanks(text, i);
@@ -133,7 +129,6 @@ void ReadTnsFile(const std::string& path, std::vector<TTnsEntry>* entries, int d
       TOracleNvNode node;
       size_t end = j;
       if (!ParseNode(text, &end, &node, 0)) {
-        // Skip the malformed entry up to the next line starting a new name.
         const size_t next = text.find("\n", j);
         i = next == std::string::npos ? text.size() : next;
         continue;
@@ -145,6 +140,21 @@ void ReadTnsFile(const std::string& path, std::vector<TTnsEntry>* entries, int d
       entry.Value = Trim(std::string_view(text).substr(j, eol == std::string::npos ? std::string::npos : eol - j));
       i = eol == std::string::npos ? text.size() : eol;
     }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+// Each file is read once: a file included again (by itself, or by several
+// IFILE lines) would only repeat entries that an earlier match already
+// wins, and rereading it at every level multiplies the work without bound.
+void ReadTnsFile(const std::string& path, std::vector<TTnsEntry>* entries, int depth,
+                 std::set<std::string>* read) {
+  if (depth > 8) return;
+  std::error_code ec;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+  if (!read->insert(ec ? path : canonical.string()).second) return;
+  for (TTnsEntry& entry : ParseEntries(ReadText(path))) {
     if (entry.Names.size() == 1 && SameText(entry.Names[0], "IFILE")) {
       std::filesystem::path included(entry.Value);
       if (included.is_relative()) included = std::filesystem::path(path).parent_path() / included;
@@ -153,6 +163,19 @@ void ReadTnsFile(const std::string& path, std::vector<TTnsEntry>* entries, int d
     }
     entries->push_back(std::move(entry));
   }
+}
+
+std::string FindConfigFile(const TOracleNamesEnv& env, const char* name) {
+  std::error_code ec;
+  if (!env.TnsAdmin.empty()) {
+    const auto p = std::filesystem::path(env.TnsAdmin) / name;
+    if (std::filesystem::is_regular_file(p, ec)) return p.string();
+  }
+  if (!env.OracleHome.empty()) {
+    const auto p = std::filesystem::path(env.OracleHome) / "network" / "admin" / name;
+    if (std::filesystem::is_regular_file(p, ec)) return p.string();
+  }
+  return {};
 }
 
 // --- descriptors ---------------------------------------------------------
@@ -167,19 +190,31 @@ int ParsePort(std::string_view text, std::string_view context) {
 
 void CollectAddress(const TOracleNvNode& node, std::string_view context, TOracleDescription* d) {
   const std::string protocol = node.Find("PROTOCOL");
-  if (!protocol.empty() && !SameText(protocol, "tcp")) {
-    if (SameText(protocol, "tcps"))
-      Fail("The Oracle connect target \"" + std::string(context) +
-           "\" asks for TCPS (TLS), which this client does not support");
-    return;
-  }
+  const bool tls = SameText(protocol, "tcps");
+  if (!protocol.empty() && !tls && !SameText(protocol, "tcp")) return;
   TOracleAddress a;
   a.Host = node.Find("HOST");
   if (a.Host.empty()) return;
   CheckDescriptorText("host", a.Host);
   const std::string port = node.Find("PORT");
   if (!port.empty()) a.Port = ParsePort(port, context);
+  a.Tls = tls;
   d->Addresses.push_back(std::move(a));
+}
+
+// (SECURITY=(SSL_SERVER_DN_MATCH=...)(SSL_SERVER_CERT_DN=...)
+// (MY_WALLET_DIRECTORY=...)) or WALLET_LOCATION's
+// (SOURCE=(METHOD=FILE)(METHOD_DATA=(DIRECTORY=...))).
+void CollectSecurity(const TOracleNvNode& node, TOracleSecurity* s) {
+  for (const TOracleNvNode& c : node.Children) {
+    if (SameText(c.Name, "SSL_SERVER_DN_MATCH")) s->ServerDnMatch = c.Value;
+    if (SameText(c.Name, "SSL_SERVER_CERT_DN")) s->ServerCertDn = c.Value;
+    if (SameText(c.Name, "MY_WALLET_DIRECTORY")) s->WalletFolder = c.Value;
+    if (SameText(c.Name, "WALLET_LOCATION")) {
+      const std::string folder = c.Children.empty() ? c.Value : c.Find("SOURCE/METHOD_DATA/DIRECTORY");
+      if (!folder.empty()) s->WalletFolder = folder;
+    }
+  }
 }
 
 TOracleDescription DescriptionFromNode(const TOracleNvNode& node, std::string_view context) {
@@ -205,6 +240,9 @@ TOracleDescription DescriptionFromNode(const TOracleNvNode& node, std::string_vi
       CheckDescriptorText("server type", d.Server);
     } else if (SameText(child.Name, "SDU")) {
       TryStrToInt(child.Value, &d.Sdu);
+    } else if (SameText(child.Name, "SECURITY")) {
+      CollectSecurity(child, &d.Security);
+      if (!d.Security.WalletFolder.empty()) d.Security.WalletSource = "the connect descriptor";
     }
   }
   return d;
@@ -228,13 +266,47 @@ TOracleConnectTarget TargetFromDescriptor(std::string_view text, std::string_vie
   return target;
 }
 
-// [//]host[:port][/service][:server][/instance]; host may be "[v6]" and a
-// comma-separated list.
+// The protocol prefix of an EZConnect text ("tcps://", "tcp://"), removed
+// from `s`; false when there is none.
+bool TakeProtocol(std::string_view* s, bool* tls) {
+  const size_t sep = s->find("://");
+  if (sep == std::string_view::npos) return false;
+  const std::string_view protocol = s->substr(0, sep);
+  if (!SameText(protocol, "tcp") && !SameText(protocol, "tcps")) return false;
+  *tls = SameText(protocol, "tcps");
+  s->remove_prefix(sep + 3);
+  return true;
+}
+
+// "?wallet_location=...&ssl_server_dn_match=...&ssl_server_cert_dn=...";
+// other parameters are not this client's business.
+void ReadEzConnectParameters(std::string_view query, TOracleSecurity* s) {
+  for (const std::string& pair : Split(query, '&')) {
+    const size_t eq = pair.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = Trim(pair.substr(0, eq));
+    std::string value = Trim(pair.substr(eq + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (SameText(name, "wallet_location") || SameText(name, "my_wallet_directory")) s->WalletFolder = value;
+    if (SameText(name, "ssl_server_dn_match")) s->ServerDnMatch = value;
+    if (SameText(name, "ssl_server_cert_dn")) s->ServerCertDn = value;
+  }
+  if (!s->WalletFolder.empty()) s->WalletSource = "the connect text";
+}
+
+// [tcps://|tcp://][//]host[:port][/service][:server][/instance][?params];
+// host may be "[v6]" and a comma-separated list.
 TOracleConnectTarget TargetFromEzConnect(std::string_view text) {
   std::string_view s = text;
+  bool tls = false;
+  TakeProtocol(&s, &tls);
   if (s.substr(0, 2) == "//") s.remove_prefix(2);
+  TOracleSecurity security;
   const size_t query = s.find('?');
-  if (query != std::string_view::npos) s = s.substr(0, query);
+  if (query != std::string_view::npos) {
+    ReadEzConnectParameters(s.substr(query + 1), &security);
+    s = s.substr(0, query);
+  }
   std::string_view hostPart = s, rest;
   size_t slash = std::string_view::npos;
   size_t depth = 0;
@@ -265,8 +337,9 @@ TOracleConnectTarget TargetFromEzConnect(std::string_view text) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     if (host.empty()) Fail("The Oracle connect target \"" + std::string(text) + "\" names no host");
     CheckDescriptorText("host", host);
-    d.Addresses.push_back({host, port});
+    d.Addresses.push_back({host, port, tls});
   }
+  d.Security = security;
   if (!rest.empty()) {
     std::string_view service = rest, instance;
     const size_t slash2 = rest.find('/');
@@ -323,20 +396,88 @@ TOracleNamesEnv TOracleNamesEnv::FromEnvironment() {
   return env;
 }
 
-std::string FindTnsNamesFile(const TOracleNamesEnv& env) {
-  std::error_code ec;
-  if (!env.TnsAdmin.empty()) {
-    const auto p = std::filesystem::path(env.TnsAdmin) / "tnsnames.ora";
-    if (std::filesystem::is_regular_file(p, ec)) return p.string();
-  }
-  if (!env.OracleHome.empty()) {
-    const auto p = std::filesystem::path(env.OracleHome) / "network" / "admin" / "tnsnames.ora";
-    if (std::filesystem::is_regular_file(p, ec)) return p.string();
-  }
-  return {};
+std::string FindTnsNamesFile(const TOracleNamesEnv& env) { return FindConfigFile(env, "tnsnames.ora"); }
+
+std::string FindSqlNetFile(const TOracleNamesEnv& env) { return FindConfigFile(env, "sqlnet.ora"); }
+
+bool OracleDnMatchOn(const std::string& value) {
+  const std::string v = LowerCase(Trim(value));
+  return !(v == "no" || v == "off" || v == "false" || v == "0");
 }
 
+TOracleSecurity ReadOracleSqlNet(const std::string& text, const std::string& fileFolder,
+                                 const std::string& oracleHome) {
+  auto unquote = [](std::string v) {
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    return v;
+  };
+  TOracleSecurity s;
+  for (const TTnsEntry& e : ParseEntries(text)) {
+    if (e.Names.size() != 1) continue;
+    const std::string& name = e.Names[0];
+    if (SameText(name, "SSL_SERVER_DN_MATCH")) s.ServerDnMatch = unquote(e.Value);
+    if (SameText(name, "SSL_SERVER_CERT_DN")) s.ServerCertDn = unquote(e.Value);
+    std::string folder;
+    if (SameText(name, "WALLET_LOCATION") && !e.Value.empty() && e.Value.front() == '(') {
+      TOracleNvNode node;
+      size_t used = 0;
+      if (ParseOracleNv(e.Value, &node, &used)) folder = node.Find("METHOD_DATA/DIRECTORY");
+    } else if (SameText(name, "WALLET_LOCATION") || SameText(name, "MY_WALLET_DIRECTORY")) {
+      folder = unquote(e.Value);
+    }
+    if (folder.empty()) continue;
+    if (folder[0] == '?' && !oracleHome.empty()) folder = oracleHome + folder.substr(1);
+    std::filesystem::path p(folder);
+    if (p.is_relative() && !fileFolder.empty()) p = std::filesystem::path(fileFolder) / p;
+    s.WalletFolder = p.lexically_normal().string();
+  }
+  return s;
+}
+
+namespace {
+
+TOracleConnectTarget ResolveTargetText(std::string_view input, const TOracleNamesEnv& env);
+
+}  // namespace
+
 TOracleConnectTarget ResolveOracleConnectTarget(std::string_view input, const TOracleNamesEnv& env) {
+  TOracleConnectTarget target = ResolveTargetText(input, env);
+  const std::string sqlnet = FindSqlNetFile(env);
+  if (!sqlnet.empty()) {
+    const std::string folder = std::filesystem::path(sqlnet).parent_path().string();
+    target.NetSecurity = ReadOracleSqlNet(ReadText(sqlnet), folder, env.OracleHome);
+    if (!target.NetSecurity.WalletFolder.empty()) target.NetSecurity.WalletSource = sqlnet;
+    target.ConfigFolder = folder;
+  }
+  if (!target.TnsFile.empty()) target.ConfigFolder = std::filesystem::path(target.TnsFile).parent_path().string();
+  return target;
+}
+
+TOracleTlsOptions OracleTlsOptionsFor(const TOracleConnectTarget& target, const TOracleDescription& d,
+                                      const std::string& logonWalletFolder, const std::string& walletPassword) {
+  TOracleTlsOptions o;
+  o.WalletPassword = walletPassword;
+  const TOracleSecurity& own = d.Security;
+  const TOracleSecurity& net = target.NetSecurity;
+  std::error_code ec;
+  if (!own.WalletFolder.empty()) {
+    o.WalletFolder = own.WalletFolder;
+  } else if (!Trim(logonWalletFolder).empty()) {
+    o.WalletFolder = Trim(logonWalletFolder);
+  } else if (!net.WalletFolder.empty()) {
+    o.WalletFolder = net.WalletFolder;
+  } else if (!target.ConfigFolder.empty() &&
+             std::filesystem::exists(std::filesystem::path(target.ConfigFolder) / kOracleWalletFile, ec)) {
+    o.WalletFolder = target.ConfigFolder;
+  }
+  o.ServerDnMatch = OracleDnMatchOn(!own.ServerDnMatch.empty() ? own.ServerDnMatch : net.ServerDnMatch);
+  o.ServerCertDn = !own.ServerCertDn.empty() ? own.ServerCertDn : net.ServerCertDn;
+  return o;
+}
+
+namespace {
+
+TOracleConnectTarget ResolveTargetText(std::string_view input, const TOracleNamesEnv& env) {
   const std::string text = Trim(input);
   if (text.empty()) Fail("No Oracle connect target was given");
   if (text.front() == '(') return TargetFromDescriptor(text, text);
@@ -391,6 +532,8 @@ TOracleConnectTarget ResolveOracleConnectTarget(std::string_view input, const TO
   return target;
 }
 
+}  // namespace
+
 TOracleClientIdentity TOracleClientIdentity::FromSystem() {
   TOracleClientIdentity id;
   char host[256] = {};
@@ -408,7 +551,7 @@ std::string BuildOracleConnectData(const TOracleDescription& d, const TOracleAdd
       if (c == '(' || c == ')' || c == '=' || static_cast<unsigned char>(c) < 0x20) c = '_';
     return s;
   };
-  std::string out = "(DESCRIPTION=(ADDRESS=(PROTOCOL=tcp)(HOST=" + a.Host + ")(PORT=" + std::to_string(a.Port) +
+  std::string out = std::string("(DESCRIPTION=(ADDRESS=(PROTOCOL=") + (a.Tls ? "tcps" : "tcp") + ")(HOST=" + a.Host + ")(PORT=" + std::to_string(a.Port) +
                     "))(CONNECT_DATA=";
   if (useSid) {
     out += "(SID=" + (d.Sid.empty() ? d.ServiceName : d.Sid) + ")";

@@ -1,7 +1,9 @@
 // Where an Oracle logon goes: the connect target text (host:port:name,
-// EZConnect host:port/service, a connect descriptor, or a net service alias
-// from tnsnames.ora) resolved into the addresses to try and the service name
-// or SID to ask for, and the connect descriptor sent to the listener.
+// EZConnect [tcps://]host:port/service, a connect descriptor, or a net
+// service alias from tnsnames.ora) resolved into the addresses to try, each
+// over TCP or TLS (TCPS), the service name or SID to ask for, the TLS
+// settings (wallet, server certificate name) from the descriptor and
+// sqlnet.ora, and the connect descriptor sent to the listener.
 #pragma once
 
 #include <string>
@@ -30,7 +32,22 @@ bool ParseOracleNv(std::string_view text, TOracleNvNode* node, size_t* consumed)
 struct TOracleAddress {
   std::string Host;
   int Port = 1521;
+  bool Tls = false;  // PROTOCOL=TCPS
 };
+
+// TLS settings as a descriptor, an EZConnect text or sqlnet.ora gives them;
+// empty texts are not given.
+struct TOracleSecurity {
+  std::string WalletFolder;   // MY_WALLET_DIRECTORY, WALLET_LOCATION
+  std::string ServerDnMatch;  // SSL_SERVER_DN_MATCH as written
+  std::string ServerCertDn;   // SSL_SERVER_CERT_DN
+  // Where the wallet folder was given, for messages.
+  std::string WalletSource;
+};
+
+// SSL_SERVER_DN_MATCH's value: "no", "off", "false" and "0" turn the check
+// off; anything else, and no value, keeps it on.
+bool OracleDnMatchOn(const std::string& value);
 
 // One connect description: addresses tried in order, then what to ask for.
 struct TOracleDescription {
@@ -40,6 +57,7 @@ struct TOracleDescription {
   std::string InstanceName;
   std::string Server;  // DEDICATED, SHARED, POOLED, or empty
   int Sdu = 0;         // 0: the client's default
+  TOracleSecurity Security;
 };
 
 struct TOracleConnectTarget {
@@ -49,6 +67,11 @@ struct TOracleConnectTarget {
   bool NameMayBeSid = false;
   // Where the alias came from, for messages ("" unless an alias was used).
   std::string TnsFile;
+  // sqlnet.ora's TLS settings, under the descriptions' own.
+  TOracleSecurity NetSecurity;
+  // The folder of tnsnames.ora (or of sqlnet.ora), where a wallet is looked
+  // for last ("" when neither was found).
+  std::string ConfigFolder;
 };
 
 // Where tnsnames.ora is looked for: TNS_ADMIN first, then ORACLE_HOME's
@@ -66,6 +89,20 @@ TOracleConnectTarget ResolveOracleConnectTarget(std::string_view text, const TOr
 
 // The tnsnames.ora file that would be used ("" when there is none).
 std::string FindTnsNamesFile(const TOracleNamesEnv& env);
+// The same for sqlnet.ora.
+std::string FindSqlNetFile(const TOracleNamesEnv& env);
+// The TLS settings of a sqlnet.ora text: WALLET_LOCATION's DIRECTORY (or
+// MY_WALLET_DIRECTORY), SSL_SERVER_DN_MATCH, SSL_SERVER_CERT_DN. A relative
+// folder is taken from the file's folder, "?" stands for ORACLE_HOME.
+TOracleSecurity ReadOracleSqlNet(const std::string& text, const std::string& fileFolder,
+                                 const std::string& oracleHome);
+
+// The TLS options for one description: its own settings first, then the
+// wallet folder given with the logon, then sqlnet.ora, then a wallet in the
+// folder of tnsnames.ora.
+struct TOracleTlsOptions;
+TOracleTlsOptions OracleTlsOptionsFor(const TOracleConnectTarget& target, const TOracleDescription& description,
+                                      const std::string& logonWalletFolder, const std::string& walletPassword);
 
 // Who is connecting, for the listener's records.
 struct TOracleClientIdentity {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/Errors.h"
+#include "db/access/oracle/OracleTls.h"
 #include "testing/TempDir.h"
 
 namespace corvane {
@@ -16,7 +17,7 @@ std::string Describe(const TOracleConnectTarget& t) {
   std::string out;
   for (const auto& d : t.Descriptions) {
     out += "[";
-    for (const auto& a : d.Addresses) out += a.Host + ":" + std::to_string(a.Port) + " ";
+    for (const auto& a : d.Addresses) out += a.Host + ":" + std::to_string(a.Port) + (a.Tls ? " tls " : " ");
     out += "svc=" + d.ServiceName + " sid=" + d.Sid;
     if (!d.InstanceName.empty()) out += " inst=" + d.InstanceName;
     if (!d.Server.empty()) out += " server=" + d.Server;
@@ -61,7 +62,7 @@ TEST(OracleConnectTarget, RejectsWhatCannotBeUsed) {
       {"db1:99999/svc", "has an invalid port \"99999\""},
       {"db1:1521:OR)(HOST=evil", "character that is not allowed"},
       {"db1/svc)(x", "character that is not allowed"},
-      {"(DESCRIPTION=(ADDRESS=(PROTOCOL=TCPS)(HOST=h)(PORT=2484)))", "asks for TCPS (TLS)"},
+      {"(DESCRIPTION=(ADDRESS=(PROTOCOL=IPC)(KEY=db))(CONNECT_DATA=(SID=X)))", "names no TCP address"},
       {"(DESCRIPTION=(ADDRESS=(HOST=h)(PORT=1))", "cannot be read"},
       {"(DESCRIPTION=(CONNECT_DATA=(SID=X)))", "names no TCP address"},
       {"PROD", "no tnsnames.ora found (looked in TNS_ADMIN (not set) and ORACLE_HOME (not set))"},
@@ -164,6 +165,97 @@ TEST(OracleConnectTarget, NameValueSyntax) {
   EXPECT_EQ(std::string(" (A = (B=1) (C = (D = \"x y\")) ) tail").substr(used), " tail");
   EXPECT_FALSE(ParseOracleNv("(A=(B=1)", &n, &used));
   EXPECT_FALSE(ParseOracleNv("A=1", &n, &used));
+}
+
+// TCPS routes: which addresses use TLS, and the TLS settings that come
+// with the text.
+TEST(OracleConnectTarget, TlsRoutes) {
+  const struct {
+    const char* Text;
+    const char* Addresses;
+    const char* Wallet;
+    const char* DnMatch;
+    const char* CertDn;
+  } cases[] = {
+      {"tcps://db1:2484/svc", "[db1:2484 tls svc=svc sid=]", "", "", ""},
+      {"TCPS://db1/svc", "[db1:1521 tls svc=svc sid=]", "", "", ""},
+      {"tcp://db1:1521/svc", "[db1:1521 svc=svc sid=]", "", "", ""},
+      {"tcps://db1:2484/svc?wallet_location=/w&ssl_server_cert_dn=\"CN=db1,O=Acme\"&ssl_server_dn_match=on",
+       "[db1:2484 tls svc=svc sid=]", "/w", "on", "CN=db1,O=Acme"},
+      {"(DESCRIPTION=(ADDRESS=(PROTOCOL=tcps)(HOST=db1)(PORT=2484))(CONNECT_DATA=(SERVICE_NAME=s))"
+       "(SECURITY=(SSL_SERVER_CERT_DN=\"CN=db1, O=Acme\")(MY_WALLET_DIRECTORY=/w)))",
+       "[db1:2484 tls svc=s sid=]", "/w", "", "CN=db1, O=Acme"},
+      {"(DESCRIPTION=(ADDRESS_LIST=(ADDRESS=(PROTOCOL=TCP)(HOST=a)(PORT=1521))(ADDRESS=(PROTOCOL=TCPS)(HOST=b)"
+       "(PORT=2484)))(CONNECT_DATA=(SID=X))(SECURITY=(SSL_SERVER_DN_MATCH=no)"
+       "(WALLET_LOCATION=(SOURCE=(METHOD=FILE)(METHOD_DATA=(DIRECTORY=/opt/w))))))",
+       "[a:1521 b:2484 tls svc= sid=X]", "/opt/w", "no", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const TOracleConnectTarget t = ResolveOracleConnectTarget(c.Text, {});
+    EXPECT_EQ(Describe(t), c.Addresses);
+    const TOracleSecurity& s = t.Descriptions.at(0).Security;
+    EXPECT_EQ(s.WalletFolder, c.Wallet);
+    EXPECT_EQ(s.ServerDnMatch, c.DnMatch);
+    EXPECT_EQ(s.ServerCertDn, c.CertDn);
+  }
+  const TOracleConnectTarget t = ResolveOracleConnectTarget("tcps://db1:2484/svc", {});
+  const std::string sent = BuildOracleConnectData(t.Descriptions[0], t.Descriptions[0].Addresses[0], false, {});
+  EXPECT_NE(sent.find("(ADDRESS=(PROTOCOL=tcps)(HOST=db1)(PORT=2484))"), std::string::npos) << sent;
+}
+
+TEST(OracleConnectTarget, SqlNetTlsSettings) {
+  const struct {
+    const char* Text;
+    const char* Wallet;
+    const char* DnMatch;
+  } cases[] = {
+      {"WALLET_LOCATION = (SOURCE = (METHOD = file) (METHOD_DATA = (DIRECTORY=\"/opt/wallet\")))\n"
+       "SSL_SERVER_DN_MATCH=yes\n",
+       "/opt/wallet", "yes"},
+      // The form of a downloaded cloud wallet: "?" is ORACLE_HOME.
+      {"WALLET_LOCATION = (SOURCE = (METHOD = file) (METHOD_DATA = (DIRECTORY=\"?/network/admin\")))",
+       "/oh/network/admin", ""},
+      {"# comment\nwallet_location=(source=(method=file)(method_data=(directory=wallet)))", "/cfg/wallet", ""},
+      {"MY_WALLET_DIRECTORY = /w2\nSSL_SERVER_DN_MATCH = OFF", "/w2", "OFF"},
+      {"NAMES.DIRECTORY_PATH=(TNSNAMES, EZCONNECT)", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const TOracleSecurity s = ReadOracleSqlNet(c.Text, "/cfg", "/oh");
+    EXPECT_EQ(s.WalletFolder, c.Wallet);
+    EXPECT_EQ(s.ServerDnMatch, c.DnMatch);
+  }
+  for (const char* off : {"no", "OFF", "false", "0", " No "}) EXPECT_FALSE(OracleDnMatchOn(off)) << off;
+  for (const char* on : {"", "yes", "on", "TRUE", "1"}) EXPECT_TRUE(OracleDnMatchOn(on)) << on;
+}
+
+// The wallet and name settings a TLS connection gets: the description's
+// own, then the logon's wallet folder, then sqlnet.ora, then a wallet next
+// to tnsnames.ora.
+TEST(OracleConnectTarget, TlsSettingsTakeTheNearestSource) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "net");
+  testing::WriteFileBytes(dir.File("net/tnsnames.ora"),
+                          "OWN = (DESCRIPTION=(ADDRESS=(PROTOCOL=TCPS)(HOST=h)(PORT=2484))(CONNECT_DATA=(SID=X))"
+                          "(SECURITY=(MY_WALLET_DIRECTORY=/own)(SSL_SERVER_DN_MATCH=no)))\n"
+                          "PLAIN = tcps://h:2484/svc\n");
+  const TOracleNamesEnv env{dir.File("net"), ""};
+  auto options = [&](const char* alias, const char* logonWallet) {
+    const TOracleConnectTarget t = ResolveOracleConnectTarget(alias, env);
+    const TOracleTlsOptions o = OracleTlsOptionsFor(t, t.Descriptions[0], logonWallet, "pw");
+    return o.WalletFolder + (o.ServerDnMatch ? " match" : " no-match") + " dn=" + o.ServerCertDn;
+  };
+  EXPECT_EQ(options("OWN", "/logon"), "/own no-match dn=");
+  EXPECT_EQ(options("PLAIN", "/logon"), "/logon match dn=");
+  EXPECT_EQ(options("PLAIN", ""), " match dn=");
+  testing::WriteFileBytes(dir.File("net/ewallet.pem"), "");
+  EXPECT_EQ(options("PLAIN", ""), dir.File("net") + " match dn=");
+  testing::WriteFileBytes(dir.File("net/sqlnet.ora"),
+                          "WALLET_LOCATION=(SOURCE=(METHOD=FILE)(METHOD_DATA=(DIRECTORY=/fromsqlnet)))\n"
+                          "SSL_SERVER_CERT_DN=\"CN=h\"\n");
+  EXPECT_EQ(options("PLAIN", ""), "/fromsqlnet match dn=CN=h");
+  EXPECT_EQ(options("PLAIN", "/logon"), "/logon match dn=CN=h");
 }
 
 }  // namespace

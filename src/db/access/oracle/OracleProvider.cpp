@@ -159,6 +159,8 @@ class TOracleConnectionImpl final : public IConnectionImpl {
     if (mode == "cmsysoper" || mode == "sysoper") logon.Mode = TOracleConnectMode::SysOper;
     logon.Net.ConnectTimeoutMs = SecondsOption(settings.Options, "ConnectionTimeout", 20) * 1000;
     logon.Net.ReadTimeoutMs = SecondsOption(settings.Options, "CommandTimeout", 0) * 1000;
+    logon.WalletFolder = Trim(settings.Options.Value("WalletFolder"));
+    logon.WalletPassword = settings.Options.Value("WalletPassword");
     unicode_ = ReadFlagText(settings.Options.Value("UseUnicode"));
     if (Trim(logon.Target).empty()) throw EDatabaseError("No Oracle server is given");
     session_.Connect(logon);

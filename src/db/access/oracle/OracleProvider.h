@@ -18,6 +18,9 @@
 //                        a Stop.
 //   "UseUnicode"         "True": character columns report ftWideString,
 //                        ftFixedWideChar and ftWideMemo.
+//   "WalletFolder"       the folder of a PEM wallet (ewallet.pem) for TLS
+//                        routes that name none themselves.
+//   "WalletPassword"     the password of an encrypted key in that wallet.
 //   "Direct", "CharLength" accepted; this client always speaks to the server
 //                        directly and reads character data as UTF-8.
 #pragma once

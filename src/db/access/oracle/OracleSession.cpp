@@ -281,6 +281,7 @@ void TOracleSession::Connect(const TOracleLogon& logon) {
   std::string lastError;
   int lastCode = 0;
   for (const TOracleDescription& d : target.Descriptions) {
+    tlsOptions_ = OracleTlsOptionsFor(target, d, logon.WalletFolder, logon.WalletPassword);
     for (const TOracleAddress& a : d.Addresses) {
       try {
         try {
@@ -319,6 +320,7 @@ void TOracleSession::ConnectAddress(const TOracleDescription& d, const TOracleAd
                                     const TOracleLogon& logon) {
   TOracleNetOptions net = logon.Net;
   if (d.Sdu > 0) net.Sdu = uint32_t(d.Sdu);
+  net.Tls = tlsOptions_;
   // One deadline for the TCP connect, the CONNECT exchange, negotiation and
   // authentication: a server that answers slowly, byte by byte, cannot hold
   // the logon longer than the connect timeout.

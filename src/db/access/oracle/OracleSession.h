@@ -26,6 +26,10 @@ struct TOracleLogon {
   TOracleNetOptions Net;
   TOracleNamesEnv Names = TOracleNamesEnv::FromEnvironment();
   TOracleClientIdentity Identity = TOracleClientIdentity::FromSystem();
+  // The wallet folder for TLS routes that name none themselves, and the
+  // password of an encrypted key in it.
+  std::string WalletFolder;
+  std::string WalletPassword;
   // Session time zone sent at logon ("+01:00", "Europe/Paris"); empty: the
   // local offset of this machine.
   std::string TimeZone;
@@ -144,6 +148,8 @@ class TOracleSession {
   void SimpleCall(uint8_t functionCode);
 
   TOracleTransport transport_;
+  // TLS settings of the description being connected to.
+  TOracleTlsOptions tlsOptions_;
   TOracleReadBuffer reader_;
   TOracleWriteBuffer writer_;
   bool connected_ = false;

@@ -1,5 +1,5 @@
-// POSIX sockets. Every wait is a poll() on the socket and on the stop
-// request's descriptor, bounded by a deadline.
+// POSIX sockets, and OpenSSL over them for TLS. Every wait is a poll() on the
+// socket and on the stop request's descriptor, bounded by a deadline.
 #include "db/access/oracle/OracleSocket.h"
 
 #include <arpa/inet.h>
@@ -8,10 +8,15 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,10 +91,68 @@ bool Wait(int fd, short events, TOracleDeadline deadline, bool heedStop) {
   }
 }
 
+// OpenSSL writes with write(), which raises SIGPIPE on a connection the
+// peer closed; a plain send() says MSG_NOSIGNAL instead. While one of these
+// is alive the calling thread holds SIGPIPE back, and a SIGPIPE raised in
+// the meantime is taken off again: the write's EPIPE says it all.
+class TNoSigPipe {
+ public:
+  TNoSigPipe() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+  }
+  ~TNoSigPipe() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!pendingBefore_ && sigismember(&pending, SIGPIPE) == 1) {
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      const timespec now{0, 0};
+      sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  TNoSigPipe(const TNoSigPipe&) = delete;
+  TNoSigPipe& operator=(const TNoSigPipe&) = delete;
+
+ private:
+  sigset_t old_;
+  bool pendingBefore_ = false;
+};
+
 }  // namespace
 
 TOracleDeadline OracleDeadlineIn(int ms) {
   return ms > 0 ? TOracleClock::now() + std::chrono::milliseconds(ms) : kOracleNoDeadline;
+}
+
+struct TOracleSocket::TTls {
+  TOracleTlsOptions Options;
+  std::string Where;
+  std::unique_ptr<TOracleTlsContext> Context;
+  SSL* Ssl = nullptr;
+  X509* FailedCertificate = nullptr;
+  bool Established = false;
+  bool Received = false;  // application data arrived
+  ~TTls() {
+    SSL_free(Ssl);
+    X509_free(FailedCertificate);
+  }
+};
+
+TOracleSocket::TOracleSocket() = default;
+
+TOracleSocket::~TOracleSocket() { Close(); }
+
+TOracleSocket::TOracleSocket(TOracleSocket&& other) noexcept
+    : fd_(other.fd_), heedStop_(other.heedStop_), tls_(std::move(other.tls_)) {
+  other.fd_ = -1;
 }
 
 TOracleSocket& TOracleSocket::operator=(TOracleSocket&& other) noexcept {
@@ -97,12 +160,23 @@ TOracleSocket& TOracleSocket::operator=(TOracleSocket&& other) noexcept {
     Close();
     fd_ = other.fd_;
     heedStop_ = other.heedStop_;
+    tls_ = std::move(other.tls_);
     other.fd_ = -1;
   }
   return *this;
 }
 
 void TOracleSocket::Close() {
+  if (tls_) {
+    // One try at a close_notify; the socket does not block, and the peer
+    // does not have to answer.
+    if (tls_->Established && fd_ >= 0) {
+      TNoSigPipe quiet;
+      SSL_shutdown(tls_->Ssl);
+    }
+    tls_.reset();
+    ERR_clear_error();
+  }
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -202,8 +276,144 @@ bool TOracleSocket::IsPeer(const std::string& host) const {
   return same;
 }
 
+void TOracleSocket::StartTls(const TOracleTlsOptions& options, const std::string& host, int port,
+                             TOracleDeadline deadline, int timeoutMs) {
+  if (fd_ < 0) throw EDatabaseError("ORA-03114: not connected to ORACLE", 3114);
+  auto tls = std::make_unique<TTls>();
+  tls->Options = options;
+  tls->Where = Where(host, port);
+  try {
+    tls->Context = std::make_unique<TOracleTlsContext>(options);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  tls->Ssl = SSL_new(tls->Context->Handle());
+  SSL_set_app_data(tls->Ssl, &tls->FailedCertificate);
+  in6_addr literal;
+  if (::inet_pton(AF_INET, host.c_str(), &literal) != 1 && ::inet_pton(AF_INET6, host.c_str(), &literal) != 1)
+    SSL_set_tlsext_host_name(tls->Ssl, host.c_str());
+  SSL_set_fd(tls->Ssl, fd_);
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL, 0) | O_NONBLOCK);
+  tls_ = std::move(tls);
+  for (;;) {
+    ERR_clear_error();
+    int r = 0;
+    {
+      TNoSigPipe quiet;
+      r = SSL_connect(tls_->Ssl);
+    }
+    if (r == 1) break;
+    const int kind = SSL_get_error(tls_->Ssl, r);
+    if (kind != SSL_ERROR_WANT_READ && kind != SSL_ERROR_WANT_WRITE) ThrowTlsFailure(kind, true);
+    bool ready = false;
+    try {
+      ready = WaitReady(kind == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline);
+    } catch (...) {
+      Close();
+      throw;
+    }
+    if (!ready) {
+      const std::string where = tls_->Where;
+      Close();
+      throw EOracleTimeout("ORA-12170: TNS:Connect timeout occurred (the Oracle server at " + where +
+                               " did not complete the TLS handshake within " + Seconds(timeoutMs) +
+                               "; if its listener speaks plain TCP on this port, use TCP instead of TCPS)",
+                           12170);
+    }
+  }
+  tls_->Established = true;
+  X509* peer = SSL_get1_peer_certificate(tls_->Ssl);
+  const std::string problem = peer ? OracleServerNameProblem(peer, options, host, tls_->Where)
+                                   : "ORA-28860: Fatal SSL error: the Oracle server at " + tls_->Where +
+                                         " sent no certificate";
+  X509_free(peer);
+  if (!problem.empty()) {
+    Close();
+    throw EDatabaseError(problem, peer ? 29003 : 28860);
+  }
+}
+
+void TOracleSocket::ThrowTlsFailure(int kind, bool handshake) {
+  const std::string where = tls_->Where;
+  const int savedErrno = errno;
+  unsigned long error = 0;
+  for (unsigned long e; (e = ERR_get_error()) != 0;) error = e;  // the last one says most
+  if (!error && (kind == SSL_ERROR_SYSCALL || kind == SSL_ERROR_ZERO_RETURN)) {
+    Close();
+    if (handshake)
+      throw EDatabaseError("ORA-28860: Fatal SSL error: the listener at " + where +
+                               " closed the connection during the TLS handshake; it may speak plain TCP on this "
+                               "port (use TCP instead of TCPS), or want a client certificate the wallet lacks",
+                           28860);
+    throw EDatabaseError(std::string("ORA-03135: connection lost contact (") +
+                             (savedErrno ? std::strerror(savedErrno) : "the TLS connection was closed") + ")",
+                         3135);
+  }
+  const long verify = handshake ? SSL_get_verify_result(tls_->Ssl) : X509_V_OK;
+  const TOracleTlsFailure failure =
+      OracleTlsFailure(verify, error, handshake ? tls_->FailedCertificate : nullptr, tls_->Options, where);
+  Close();
+  throw EDatabaseError(failure.Message, failure.Code);
+}
+
+void TOracleSocket::SendAllTls(const char* p, size_t n, TOracleDeadline deadline) {
+  while (n > 0) {
+    ERR_clear_error();
+    int sent = 0;
+    {
+      TNoSigPipe quiet;
+      sent = SSL_write(tls_->Ssl, p, int(std::min<size_t>(n, INT_MAX)));
+    }
+    if (sent > 0) {
+      p += sent;
+      n -= size_t(sent);
+      continue;
+    }
+    const int kind = SSL_get_error(tls_->Ssl, sent);
+    if (kind != SSL_ERROR_WANT_READ && kind != SSL_ERROR_WANT_WRITE) ThrowTlsFailure(kind, false);
+    if (!WaitReady(kind == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline))
+      throw EOracleTimeout("ORA-03136: the Oracle server takes nothing in", 3136);
+  }
+}
+
+size_t TOracleSocket::ReceiveTls(void* data, size_t n, TOracleDeadline deadline) {
+  for (;;) {
+    ERR_clear_error();
+    int got = 0;
+    {
+      TNoSigPipe quiet;  // a read may write too (a key update, a reply)
+      got = SSL_read(tls_->Ssl, data, int(std::min<size_t>(n, INT_MAX)));
+    }
+    if (got > 0) {
+      tls_->Received = true;
+      return size_t(got);
+    }
+    const int kind = SSL_get_error(tls_->Ssl, got);
+    if (kind == SSL_ERROR_ZERO_RETURN) return 0;
+    if (kind == SSL_ERROR_SYSCALL && ERR_peek_error() == 0 && (got == 0 || errno == 0)) return 0;
+    // A server that hangs up without a word once the handshake is done: at
+    // the first answer this is a TLS server that did not take our client
+    // certificate (TLS 1.3 checks it after the handshake); later, an end of
+    // the connection like any other.
+    if (kind == SSL_ERROR_SSL && ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
+      if (tls_->Received || !tls_->Context->HasClientCertificate()) return 0;
+      const std::string where = tls_->Where;
+      Close();
+      throw EDatabaseError("ORA-28860: Fatal SSL error: the Oracle server at " + where +
+                               " closed the connection after the TLS handshake; it did not accept the client "
+                               "certificate of the wallet, which needs a certificate issued by a CA the server trusts",
+                           28860);
+    }
+    if (kind != SSL_ERROR_WANT_READ && kind != SSL_ERROR_WANT_WRITE) ThrowTlsFailure(kind, false);
+    if (!WaitReady(kind == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline))
+      throw EOracleTimeout("ORA-03136: inbound connection timed out", 3136);
+  }
+}
+
 void TOracleSocket::SendAll(const void* data, size_t n, TOracleDeadline deadline) {
   const char* p = static_cast<const char*>(data);
+  if (tls_ && fd_ >= 0) return SendAllTls(p, n, deadline);
   while (n > 0) {
     if (fd_ < 0) throw EDatabaseError("ORA-03114: not connected to ORACLE", 3114);
     const ssize_t sent = ::send(fd_, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -224,6 +434,7 @@ void TOracleSocket::SendAll(const void* data, size_t n, TOracleDeadline deadline
 
 size_t TOracleSocket::Receive(void* data, size_t n, TOracleDeadline deadline) {
   if (fd_ < 0) throw EDatabaseError("ORA-03114: not connected to ORACLE", 3114);
+  if (tls_) return ReceiveTls(data, n, deadline);
   for (;;) {
     if (!WaitReady(POLLIN, deadline)) throw EOracleTimeout("ORA-03136: inbound connection timed out", 3136);
     const ssize_t got = ::recv(fd_, data, n, MSG_DONTWAIT);

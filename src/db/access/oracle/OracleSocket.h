@@ -1,13 +1,16 @@
 // A TCP connection for the Oracle client: connect with a time limit, send
-// everything, receive with a time limit. Owns its descriptor.
+// everything, receive with a time limit, optionally over TLS (TCPS). Owns its
+// descriptor.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/Errors.h"
+#include "db/access/oracle/OracleTls.h"
 
 namespace corvane {
 
@@ -29,11 +32,11 @@ TOracleDeadline OracleDeadlineIn(int ms);
 // cancel that follows a stop).
 class TOracleSocket {
  public:
-  TOracleSocket() = default;
-  ~TOracleSocket() { Close(); }
+  TOracleSocket();
+  ~TOracleSocket();
   TOracleSocket(const TOracleSocket&) = delete;
   TOracleSocket& operator=(const TOracleSocket&) = delete;
-  TOracleSocket(TOracleSocket&& other) noexcept : fd_(other.fd_), heedStop_(other.heedStop_) { other.fd_ = -1; }
+  TOracleSocket(TOracleSocket&& other) noexcept;
   TOracleSocket& operator=(TOracleSocket&& other) noexcept;
 
   // Tries every address the host name resolves to until the deadline.
@@ -43,6 +46,18 @@ class TOracleSocket {
   void Connect(const std::string& host, int port, TOracleDeadline deadline, int timeoutMs);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
+
+  // Runs the TLS handshake on the open connection by the deadline, then
+  // checks that the certificate names the server (`host`: the name the
+  // user gave, also when the connection goes through a tunnel). From then
+  // on all traffic is encrypted. Throws EDatabaseError with a message that
+  // names the cause and the fix (untrusted or expired certificate, name
+  // mismatch, no common TLS version, a plain TCP listener, a client
+  // certificate required or refused), EOracleTimeout when the handshake did
+  // not end in time; the connection is closed then.
+  void StartTls(const TOracleTlsOptions& options, const std::string& host, int port, TOracleDeadline deadline,
+                int timeoutMs);
+  bool IsTls() const { return tls_ != nullptr; }
   // Whether `host` names the peer this socket is connected to (the same
   // name, or an address the name resolves to).
   bool IsPeer(const std::string& host) const;
@@ -61,8 +76,15 @@ class TOracleSocket {
   // False when the deadline passed first.
   bool WaitReady(short events, TOracleDeadline deadline) const;
 
+  struct TTls;
+  // Throws the message for the TLS failure that OpenSSL just reported.
+  [[noreturn]] void ThrowTlsFailure(int sslResult, bool handshake);
+  void SendAllTls(const char* p, size_t n, TOracleDeadline deadline);
+  size_t ReceiveTls(void* data, size_t n, TOracleDeadline deadline);
+
   int fd_ = -1;
   bool heedStop_ = true;
+  std::unique_ptr<TTls> tls_;
 };
 
 }  // namespace corvane

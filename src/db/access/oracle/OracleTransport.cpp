@@ -51,6 +51,12 @@ std::map<int, TOracleTunnelRoute>& Tunnels() {
   return tunnels;
 }
 
+// The database host each tunnel leads to, for the name check of TLS.
+std::map<int, std::string>& TunnelHosts() {
+  static std::map<int, std::string> tunnels;
+  return tunnels;
+}
+
 }  // namespace
 
 TOracleAccept ParseOracleAccept(const uint8_t* p, size_t n) {
@@ -174,9 +180,24 @@ void RegisterOracleTunnel(int localPort, TOracleTunnelRoute route) {
   Tunnels()[localPort] = std::move(route);
 }
 
+void SetOracleTunnelHost(int localPort, std::string host) {
+  std::lock_guard<std::mutex> hold(TunnelsLock());
+  TunnelHosts()[localPort] = std::move(host);
+}
+
 void UnregisterOracleTunnel(int localPort) {
   std::lock_guard<std::mutex> hold(TunnelsLock());
   Tunnels().erase(localPort);
+  TunnelHosts().erase(localPort);
+}
+
+std::string OracleTlsNameFor(const TOracleAddress& address) {
+  if (SameText(address.Host, "127.0.0.1") || SameText(address.Host, "localhost") || address.Host == "::1") {
+    std::lock_guard<std::mutex> hold(TunnelsLock());
+    const auto it = TunnelHosts().find(address.Port);
+    if (it != TunnelHosts().end() && !it->second.empty()) return it->second;
+  }
+  return address.Host;
 }
 
 TOracleAddress TOracleTransport::RedirectRoute(const TOracleAddress& from, const TOracleAddress& target) {
@@ -216,10 +237,11 @@ void TOracleTransport::Connect(const TOracleAddress& start, const std::string& s
     ~TRestore() { t.deadline_ = outer; }
   } restore{*this, outer};
   socket_.Connect(address.Host, address.Port, deadline_, options.ConnectTimeoutMs);
+  if (address.Tls) socket_.StartTls(options.Tls, OracleTlsNameFor(address), address.Port, deadline_, options.ConnectTimeoutMs);
   for (int round = 0;; ++round) {
     if (round >= 16) ThrowOracleProtocolError("the listener kept redirecting or asking to resend");
     SendConnect(connectData, packetFlags);
-    const TPacket p = ReadPacket();
+    const TPacket p = ReadConnectAnswer(address);
     if (p.Type == ptAccept) {
       accept_ = ParseOracleAccept(p.Data, p.Size);
       if (accept_.Version < kOracleMinProtocolVersion) {
@@ -268,14 +290,46 @@ void TOracleTransport::Connect(const TOracleAddress& start, const std::string& s
       if (next.Host.empty() || !TryStrToInt(a->Find("PORT"), &port) || port <= 0 || port > 65535)
         ThrowOracleProtocolError("the listener redirected to an unreadable address: " + OracleServerText(addressText));
       next.Port = port;
+      // A TLS route stays TLS; the certificate must name the host the
+      // listener sent us to.
+      next.Tls = start.Tls || SameText(a->Find("PROTOCOL"), "tcps");
       address = RedirectRoute(start, next);
+      address.Tls = next.Tls;
       socket_.Connect(address.Host, address.Port, deadline_, options.ConnectTimeoutMs);
+      if (address.Tls) socket_.StartTls(options.Tls, next.Host, next.Port, deadline_, options.ConnectTimeoutMs);
       rx_.Clear();
       rxPos_ = 0;
       packetFlags = kRedirectedConnect;
       continue;
     }
     ThrowOracleProtocolError("the listener answered the connect request with packet type " + std::to_string(p.Type));
+  }
+}
+
+TOracleTransport::TPacket TOracleTransport::ReadConnectAnswer(const TOracleAddress& address) {
+  if (address.Tls) return ReadPacket();
+  // A listener that wants TLS drops a plain CONNECT, or answers it with a
+  // TLS alert, which no TNS packet starts with.
+  auto tlsHint = [&](const std::string& what) {
+    return what + "; the listener at " + Where(address) +
+           " may expect TLS on this port: use TCPS (tcps://host:port/service, or PROTOCOL=TCPS)";
+  };
+  try {
+    const TPacket p = ReadPacket();
+    if (p.Size >= 2 && (p.Data[0] == 0x15 || p.Data[0] == 0x16) && p.Data[1] == 0x03) {
+      Abort();
+      throw EDatabaseError(tlsHint("ORA-12537: TNS:connection closed (the listener answered in TLS)"), 12537);
+    }
+    return p;
+  } catch (const EOracleTimeout&) {
+    throw;
+  } catch (const EDatabaseError& e) {
+    if (e.code() != 3113 && e.code() != 3135) throw;
+    const bool tlsAlert = rx_.Size() - rxPos_ >= 2 && (rx_.Data()[rxPos_] == 0x15 || rx_.Data()[rxPos_] == 0x16) &&
+                          rx_.Data()[rxPos_ + 1] == 0x03;
+    Abort();
+    throw EDatabaseError(tlsHint(std::string(e.what()) + (tlsAlert ? " (the listener answered in TLS)" : "")),
+                         e.code());
   }
 }
 

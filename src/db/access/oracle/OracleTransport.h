@@ -56,6 +56,8 @@ struct TOracleNetOptions {
   // bytes. 0: no limit.
   int ReadTimeoutMs = 0;
   uint32_t Sdu = 65535;
+  // For addresses with TLS (TCPS).
+  TOracleTlsOptions Tls;
 };
 
 // The way to a listener's redirect target from a connection through an SSH
@@ -65,6 +67,12 @@ using TOracleTunnelRoute = std::function<TOracleAddress(const TOracleAddress& ta
 // a redirect that arrives through one is followed through it.
 void RegisterOracleTunnel(int localPort, TOracleTunnelRoute route);
 void UnregisterOracleTunnel(int localPort);
+// The database host a tunnel's local port leads to, as the logon names it:
+// the name a TLS server's certificate is checked against.
+void SetOracleTunnelHost(int localPort, std::string host);
+// The name a TLS certificate must list for a connection to `address`: its
+// host, or the database host when the address is a tunnel's local end.
+std::string OracleTlsNameFor(const TOracleAddress& address);
 
 // What an ACCEPT packet says.
 struct TOracleAccept {
@@ -136,6 +144,9 @@ class TOracleTransport : public TOracleByteSource {
     size_t Size;
   };
   TPacket ReadPacket();
+  // The listener's answer to CONNECT; on a plain route, a listener that
+  // hangs up or answers in TLS gets a message saying to use TCPS.
+  TPacket ReadConnectAnswer(const TOracleAddress& address);
   void SendPacket(uint8_t type, uint8_t flags, const uint8_t* body, size_t n, bool largeLength);
   void SendConnect(const std::string& connectData, uint8_t packetFlags);
   // The body of a REFUSE/REDIRECT that did not fit in its own packet.

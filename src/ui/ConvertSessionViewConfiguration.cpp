@@ -39,7 +39,7 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
   if (type.IsOneToOne()) {
     sourceSet_ = std::make_unique<T1ItemSourceSetController>(NewSourceController(factory, type.SourceType));
   } else {
-    sourceSet_ = std::make_unique<TNItemSourceSetController>(NewSourceSetController(factory, type.SourceType));
+    sourceSet_ = NewSourceSetController(factory, type.SourceType);
   }
   if (type.IsManyToMany()) {
     destSet_ = NewDestSetController(factory, type.DestType);

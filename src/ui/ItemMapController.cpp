@@ -122,6 +122,7 @@ void TNToNItemMapController::ShowRows(const TItemMapItems& rows) {
     source->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     grid->setItem(r, col.Source, source);
     auto* sourceCell = new QWidget(grid);
+    sourceCell->setAutoFillBackground(true);  // covers the item's own text
     auto* sourceLayout = new QHBoxLayout(sourceCell);
     sourceLayout->setContentsMargins(4, 0, 0, 0);
     sourceLayout->addWidget(new QLabel(Q(row.SourceItem), sourceCell), 1);

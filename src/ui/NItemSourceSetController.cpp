@@ -201,7 +201,7 @@ bool TNItemSourceSetController::TakeChoice() {
   return true;
 }
 
-std::unique_ptr<TDataConvertController> NewSourceSetController(TConvertSessionObjectFactory& factory,
+std::unique_ptr<TSourceSetController> NewSourceSetController(TConvertSessionObjectFactory& factory,
                                                                const std::string& sourceType) {
   std::string stem =
       factory.GetSourceTypeClass(TConvertTypeOptions::StripSet(sourceType), "SourceSetChoiceController");

@@ -53,8 +53,9 @@ class TNItemSourceSetController : public TSourceSetController {
   bool TakeChoice();
 };
 
-// The choice controller registered for the stripped source type.
-std::unique_ptr<TDataConvertController> NewSourceSetController(TConvertSessionObjectFactory& factory,
+// The set controller of a set source type, holding the choice controller
+// registered for the stripped type.
+std::unique_ptr<TSourceSetController> NewSourceSetController(TConvertSessionObjectFactory& factory,
                                                                const std::string& sourceType);
 void RegisterNItemSourceControllerClasses();
 

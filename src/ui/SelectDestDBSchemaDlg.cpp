@@ -30,6 +30,7 @@ TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(QWidget* parent) : TWizardDlg(par
   grdTableList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdTableList->verticalHeader()->setDefaultSectionSize(22);
   grdTableList->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  grdTableList->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
   grdTableList->setSortingEnabled(true);
   WorkArea()->addWidget(grdTableList, 1);
 

@@ -35,6 +35,7 @@ TSelectSourceDBSchemaDlg::TSelectSourceDBSchemaDlg(QWidget* parent) : TWizardDlg
   grdTableList->verticalHeader()->setDefaultSectionSize(22);
   grdTableList->horizontalHeader()->setSectionResizeMode(tlInclude, QHeaderView::ResizeToContents);
   grdTableList->horizontalHeader()->setSectionResizeMode(tlTable, QHeaderView::Stretch);
+  grdTableList->horizontalHeader()->setSortIndicator(tlTable, Qt::AscendingOrder);
   grdTableList->setSortingEnabled(true);
   WorkArea()->addWidget(grdTableList, 1);
 

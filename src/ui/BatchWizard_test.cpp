@@ -368,9 +368,13 @@ class BatchWizardTest : public QObject {
     QCOMPARE(Column(Dest(), "SELECT COUNT(*) FROM ALL_TYPES WHERE ID = 5 AND C_NUMBER IS NULL AND C_VARCHAR2 IS NULL"),
              QStringList({"1"}));
 
-    // Again with Replace: the same tables refilled, none created twice.
+    // Again with Replace, through the item map page: the created pairs pass
+    // its gate, the same tables are refilled and none is created twice.
     run->btnBack->click();
-    RunFrom(*w, w->SummaryPage());
+    w->SummaryPage()->btnBack->click();
+    QCOMPARE(w->CurrentPage(), static_cast<TWizardDlg*>(map));
+    SaveScreenshot(w.get(), "wizard-item-map-results");
+    RunFrom(*w, map);
     QVERIFY2(w->LastRunSucceeded(), qPrintable(Output(*w)));
     QCOMPARE(counts(), QStringList({"14/4/0/5"}));
     QCOMPARE(Column(Dest(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), QStringList({"4"}));

@@ -38,6 +38,7 @@
 #include "testing/CorvaneProcess.h"
 #include "ui/ConvertSessionViewConfiguration.h"
 #include "ui/DBObjectView.h"
+#include "ui/GridBatchOutputer.h"
 #include "ui/ItemMapController.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/MainForm.h"
@@ -510,6 +511,89 @@ class BatchWizardTest : public QObject {
     auto& convert = dynamic_cast<TNItemConvertSessionExecuteController&>(w->Configuration().Convert());
     QCOMPARE(convert.NotRun(), std::vector<std::string>{"BIG_3"});
     SaveScreenshot(w.get(), "wizard-convert-set-stopped");
+  }
+
+  // A saved all-tables session opens on its summary page with every page
+  // filled from the file, its stored pairs shown against today's tables.
+  void savedSessionFillsEveryPage() {
+    NewTarget({kOtherDept, "CREATE TABLE EMP (EMPNO INTEGER, ENAME TEXT, JOB TEXT, MGR INTEGER, HIREDATE DATE, "
+                           "SAL REAL, COMM REAL, DEPTNO INTEGER)"});
+    std::string file = env_->Path("scott.ula");
+    WriteText(file,
+              "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+              "SourceSchema=SCOTT\nSelectedItems=EMP,DEPT,BONUS\nMapColumns=0\nDestSchema=\n"
+              "LoadType=Struct Only\nTableMaps=-1;EMP;To Be Created|-1;DEPT;dept|-1;BONUS;gone\n");
+    auto w = NewWizard<TNToNWizard>();
+    w->LoadSession(file);
+    QCOMPARE(w->CurrentPage(), static_cast<TWizardDlg*>(w->SummaryPage()));
+    QVERIFY(qobject_cast<TSelectDestDBSchemaDlg*>(w->DestPage())->rbStructOnly->isChecked());
+    QStringList ticked;
+    QTableWidget* tables = SourcePage(*w)->grdTableList;
+    for (int r = 0; r < tables->rowCount(); ++r) {
+      if (tables->item(r, tlInclude)->checkState() == Qt::Checked) ticked << tables->item(r, tlTable)->text();
+    }
+    QCOMPARE(ticked, QStringList({"BONUS", "DEPT", "EMP"}));
+    // EMP exists now; the table BONUS went to is gone.
+    QCOMPARE(Pairs(*w), QStringList({"EMP>EMP", "DEPT>dept", "BONUS>To Be Created"}));
+    // The pairs into existing tables got the matcher's field maps.
+    QVERIFY(!ItemMap(*w).FieldsMaps().Value("EMP").empty());
+    QVERIFY(!ItemMap(*w).FieldsMaps().Value("DEPT").empty());
+    RunFrom(*w, w->SummaryPage());
+    QVERIFY2(w->LastRunSucceeded(), qPrintable(Output(*w)));
+    QCOMPARE(Column(Dest(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+             QStringList({"BONUS", "EMP", "dept"}));
+    QCOMPARE(Column(Dest(), "SELECT (SELECT COUNT(*) FROM EMP) + (SELECT COUNT(*) FROM dept)"), QStringList({"0"}));
+  }
+
+  // The item bar counts the tables that did not fail; the grid finds a
+  // table's row whatever the letter case the run reports it in, and a
+  // destination list learns a name it did not have.
+  void batchOutputersShowEachTable() {
+    TOutputAllDlg page;
+    TProgressBatchOutputer progress;
+    progress.SetControls(page.pbBatch, page.lblBatchMessage, page.lblBatchPercent, page.lblBatchNotify, "tables");
+    TItemMapDlg map;
+    QTableWidget* grid = map.grdTables;
+    grid->setRowCount(2);
+    grid->setItem(0, imSource, new QTableWidgetItem("EMP"));
+    grid->setItem(1, imSource, new QTableWidgetItem("DEPT"));
+    auto* list = new QComboBox(grid);
+    list->addItems({"To Be Created"});
+    grid->setCellWidget(1, imDest, list);
+    TGridBatchOutputer cells;
+    cells.SetGrid(grid, imSource, imResult, imRows, imDest);
+    TBatchOutputers both;
+    both.Add(&progress);
+    both.Add(&cells);
+    both.BeginBatch();
+    both.SetItemCount(4);
+    struct Item {
+      const char* source;
+      const char* outcome;
+      const char* dest;
+    } items[] = {{"emp", "Success", "EMP"}, {"dept", "Failed", "dept_2"}, {"X", "Partly", "X"}, {"Y", "Success", "Y"}};
+    for (const Item& item : items) {
+      both.SetSourceName(item.source);
+      both.SetOutcome(item.outcome);
+      if (std::string(item.outcome) != "Failed") both.SetRecordCount(7);
+      both.SetDestName(item.dest);
+    }
+    both.FinishBatch(21);
+    QCOMPARE(page.pbBatch->maximum(), 4);
+    QCOMPARE(page.pbBatch->value(), 3);
+    QVERIFY2(page.lblBatchMessage->text().startsWith("3 tables / 4 tables") &&
+                 page.lblBatchMessage->text().endsWith("Total Records: 21"),
+             qPrintable(page.lblBatchMessage->text()));
+    QCOMPARE(grid->item(0, imResult)->text() + "/" + grid->item(0, imRows)->text(), QString("Success/7"));
+    // X and Y have no rows: DEPT keeps its own outcome.
+    QCOMPARE(grid->item(1, imResult)->text(), QString("Failed"));
+    QCOMPARE(grid->item(1, imResult)->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(list->currentText(), QString("dept_2"));
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(both.Reported(), (std::vector<std::string>{"emp", "dept", "X", "Y"}));
+    // A new batch empties the results.
+    both.BeginBatch();
+    QCOMPARE(grid->item(0, imResult)->text(), QString());
   }
 
   void mainWindowOffersBothSetWizards() {

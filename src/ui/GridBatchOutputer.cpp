@@ -64,8 +64,9 @@ void TGridBatchOutputer::BeginBatch() {
 
 void TGridBatchOutputer::SetSourceName(const std::string& name) {
   sourceName_ = name;
-  int row = TBatchResults::FindRow(SourceNames(), name);
-  if (row >= 0) row_ = row;
+  // An item without a row of its own writes nowhere: leaving the previous
+  // row current would put this item's outcome over that table's.
+  row_ = TBatchResults::FindRow(SourceNames(), name);
 }
 
 void TGridBatchOutputer::SetOutcome(const std::string& outcome) { SetCell(outcomeColumn_, outcome); }

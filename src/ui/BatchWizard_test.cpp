@@ -49,6 +49,7 @@
 #include "ui/SelectDestDBSchemaDlg.h"
 #include "ui/SelectSourceDBSchemaDlg.h"
 #include "ui/SetTableDlg.h"
+#include "ui/ViewDataForm.h"
 #include "ui/testing/UiTestSupport.h"
 
 using namespace corvane;
@@ -315,6 +316,21 @@ class BatchWizardTest : public QObject {
     QVERIFY(ItemMap(*w).FieldsMaps().Value("EMP").empty());
     SaveScreenshot(w.get(), "wizard-item-map");
 
+    // "..." shows the source table's rows.
+    {
+      TModalDriver driver;
+      QString count;
+      driver.Expect([&](QWidget* widget) {
+        auto* form = qobject_cast<TViewDataForm*>(widget);
+        if (!form) return false;
+        count = QString::fromStdString(form->CountText());
+        form->btnClose->click();
+        return true;
+      });
+      map->grdTables->cellWidget(RowOf(*w, "DEPT"), imSource)->findChild<QToolButton*>()->click();
+      QVERIFY(driver.Done());
+      QCOMPARE(count, QString("4 Records"));
+    }
     qobject_cast<QPushButton*>(map->grdTables->cellWidget(RowOf(*w, "BONUS"), imFields))->click();
     QCOMPARE(env_->Prompter.Messages,
              std::vector<std::string>{"You need choice a destination item before config fields."});

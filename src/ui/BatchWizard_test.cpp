@@ -43,6 +43,7 @@
 #include "ui/ItemMapDlg.h"
 #include "ui/MainForm.h"
 #include "ui/NItemConvertSessionExecuteController.h"
+#include "ui/NTo1Wizard.h"
 #include "ui/NToNWizard.h"
 #include "ui/OutputAllDlg.h"
 #include "ui/PreviewSummaryDlg.h"

@@ -24,8 +24,6 @@
 #include "ui/ItemMapController.h"
 #include "ui/NItemDestSetController.h"
 #include "ui/NItemSourceSetController.h"
-#include "ui/NTo1Wizard.h"
-#include "ui/NToNWizard.h"
 #include "ui/OpenQueryDlg.h"
 #include "ui/OpenTableDlg.h"
 #include "ui/OutputAllDlg.h"
@@ -360,12 +358,6 @@ void T1To1Wizard::BindControlSets() {
   packages_->Misc->Bind(summaryPage_);
   packages_->Preview->Bind(summaryPage_);
   packages_->Convert->Bind(convertPage_);
-}
-
-std::unique_ptr<TConvertWizard> NewConvertWizard(const std::string& convertType, QWidget* parent) {
-  if (convertType == "TableSetToTableSet") return std::make_unique<TNToNWizard>(convertType, parent);
-  if (convertType == "TableSetToTable") return std::make_unique<TNTo1Wizard>(convertType, parent);
-  return std::make_unique<T1To1Wizard>(convertType, parent);
 }
 
 }  // namespace corvane

@@ -134,10 +134,6 @@ class T1To1Wizard : public TConvertWizard {
   void BindControlSets() override;
 };
 
-// The wizard of a conversion type: T1To1Wizard for the one-table kinds,
-// TNTo1Wizard for "TableSetToTable", TNToNWizard for "TableSetToTableSet".
-std::unique_ptr<TConvertWizard> NewConvertWizard(const std::string& convertType, QWidget* parent = nullptr);
-
 // Registers the control sets and controllers the factory creates by name.
 void RegisterWizardClasses();
 

@@ -7,6 +7,7 @@
 #include "app/GlobalStores.h"
 #include "model/ConvertSessionObjectFactory.h"
 #include "ui/ConvertWizard.h"
+#include "ui/NTo1Wizard.h"
 #include "ui/NToNWizard.h"
 
 namespace corvane {

@@ -31,6 +31,11 @@ TCheckResult TWizardChecks::SourceQuery(const std::string& sql) {
   return std::nullopt;
 }
 
+TCheckResult TWizardChecks::SourceItems(int tickedCount) {
+  if (tickedCount <= 0) return Fail("Please select items.", "grdTableList");
+  return std::nullopt;
+}
+
 TCheckResult TWizardChecks::DestTable(const std::string& table, const std::string& loadType,
                                       const std::string& updateKey) {
   if (Trim(table).empty()) return Fail("select table name", "cbbDestTable");
@@ -87,6 +92,59 @@ TStringList TWizardChecks::UpdateKeyChoices(const TStringList& uniqueFields, con
   for (const auto& name : uniqueFields) choices.AddUnique(name);
   for (const auto& name : fieldNames) choices.AddUnique(name);
   return choices;
+}
+
+TCheckResult TWizardChecks::ItemMap(const TItemMapItems& rows, const TStringList& fieldsMaps) {
+  bool any = false;
+  for (const auto& row : rows) any = any || row.Selected;
+  if (!any) return Fail("please select items", "grdTables");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].Selected && Trim(rows[i].DestItem).empty()) {
+      return Fail("please config dest table #" + std::to_string(i + 1), "grdTables", static_cast<int>(i));
+    }
+  }
+  if (!any) return Fail("please select tables", "grdTables");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TItemMapItem& row = rows[i];
+    if (!row.Selected || row.DestItem == kToBeCreated) continue;
+    const std::string head = "please config table #" + std::to_string(i + 1) + " " + row.SourceItem;
+    std::string text = fieldsMaps.Value(row.SourceItem);
+    if (text.empty()) return Fail(head + " fields", "grdTables", static_cast<int>(i));
+    TFieldMapRows fields = FieldMapRowsFromText(text);
+    for (size_t j = 0; j < fields.size(); ++j) {
+      if (fields[j].Selected && (fields[j].SourceField.empty() || fields[j].DestField.empty())) {
+        return Fail(head + " field #" + std::to_string(j + 1) + " " + fields[j].SourceField, "grdTables",
+                    static_cast<int>(i));
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+int TBatchResults::FindRow(const std::vector<std::string>& names, const std::string& name) {
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return static_cast<int>(i);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (SameText(names[i], name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+unsigned TBatchResults::OutcomeColor(const std::string& outcome) {
+  if (outcome == "Failed") return 0xFF0000;
+  if (outcome == "Partly") return 0x800080;
+  if (outcome == "Success") return 0x008000;
+  return 0x808000;
+}
+
+std::vector<std::string> TBatchResults::NotRun(const std::vector<std::string>& planned,
+                                               const std::vector<std::string>& reported) {
+  std::vector<std::string> missing;
+  for (const auto& name : planned) {
+    if (FindRow(reported, name) < 0) missing.push_back(name);
+  }
+  return missing;
 }
 
 }  // namespace corvane

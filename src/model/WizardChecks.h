@@ -10,6 +10,7 @@
 
 #include "app/StringList.h"
 #include "model/ColumnMatcher.h"
+#include "model/ItemMapItem.h"
 
 namespace corvane {
 
@@ -31,6 +32,8 @@ class TWizardChecks {
   static TCheckResult SourceSchema(bool schemaListHasEntries, const std::string& schema);
   static TCheckResult SourceTable(const std::string& table);
   static TCheckResult SourceQuery(const std::string& sql);
+  // The set page: at least one table ticked.
+  static TCheckResult SourceItems(int tickedCount);
 
   // The destination table page: the table, the load type, the update key.
   static TCheckResult DestTable(const std::string& table, const std::string& loadType,
@@ -43,11 +46,32 @@ class TWizardChecks {
   // file keeps its content). An empty name means no log file and passes.
   static TCheckResult LogFile(const std::string& fileName);
 
+  // The item map page: something ticked, every ticked pair with a
+  // destination, and every pair into an existing table with a complete field
+  // map (fieldsMaps: source table name = field map text). Pairs into "To Be
+  // Created" need no field map: their table is made from the source.
+  static TCheckResult ItemMap(const TItemMapItems& rows, const TStringList& fieldsMaps);
   // "Update" and "Upsert" write by a key.
   static bool UsesUpdateKey(const std::string& loadType);
   // The key choices of a table: its single-column unique index fields, then
   // every other field in table order.
   static TStringList UpdateKeyChoices(const TStringList& uniqueFields, const TStringList& fieldNames);
+};
+
+// What a run of many items reports per item, for the grid that shows it.
+class TBatchResults {
+ public:
+  // The row whose name equals `name` exactly, else ignoring letter case; -1.
+  static int FindRow(const std::vector<std::string>& names, const std::string& name);
+  // The colour of an outcome text as 0xRRGGBB: "Failed" red, "Partly"
+  // purple, "Success" green, anything else olive.
+  static unsigned OutcomeColor(const std::string& outcome);
+  // The outcome of an item the run did not reach (a Stop, or a failure that
+  // ended the run).
+  static constexpr const char* kNotRun = "Not Run";
+  // The items of `planned` that were never reported, in planned order.
+  static std::vector<std::string> NotRun(const std::vector<std::string>& planned,
+                                         const std::vector<std::string>& reported);
 };
 
 }  // namespace corvane

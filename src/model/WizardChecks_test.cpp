@@ -34,6 +34,8 @@ TEST(WizardChecksTest, NextGates) {
       {"no source table", TWizardChecks::SourceTable(""), "choice or input table name", "cbbSourceTable", -1},
       {"blank query", TWizardChecks::SourceQuery(" \r\n\t"), "Please input query.", "edtSql", -1},
       {"query", TWizardChecks::SourceQuery("select 1 from dual"), "", "", -1},
+      {"set page with nothing ticked", TWizardChecks::SourceItems(0), "Please select items.", "grdTableList", -1},
+      {"set page with a table ticked", TWizardChecks::SourceItems(1), "", "", -1},
       {"1 no destination table", TWizardChecks::DestTable("  ", "Append", ""), "select table name",
        "cbbDestTable", -1},
       {"2 no load type", TWizardChecks::DestTable("emp", " ", ""), "select load type", "cbbLoadType", -1},
@@ -111,6 +113,61 @@ TEST(WizardChecksTest, LogFileMustBeWritable) {
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->Message, "Can not create log file \"" + missing +
                                   "\": No such file or directory, please select another file.");
+}
+
+TEST(WizardChecksTest, ItemMapGate) {
+  auto pair = [](bool selected, const std::string& source, const std::string& dest) {
+    return TItemMapItem{selected, source, dest};
+  };
+  auto map = [](const TFieldMapRows& rows) { return FieldMapRowsToText(rows); };
+  TStringList maps;
+  maps.SetValue("EMP", map({Row(true, "EMPNO", "EMPNO"), Row(false, "ENAME", "")}));
+  maps.SetValue("DEPT", map({Row(true, "DEPTNO", "ID"), Row(true, "DNAME", "")}));
+  const std::string created(kToBeCreated);
+  struct Case {
+    const char* name;
+    TItemMapItems rows;
+    std::string message;
+    int row;
+  } cases[] = {
+      {"nothing ticked", {pair(false, "EMP", "EMP")}, "please select items", -1},
+      {"no rows at all", {}, "please select items", -1},
+      {"ticked pair without destination", {pair(true, "EMP", "EMP"), pair(true, "BONUS", " ")},
+       "please config dest table #2", 1},
+      {"unticked pair needs nothing", {pair(true, "EMP", "EMP"), pair(false, "BONUS", "")}, "", -1},
+      {"a missing destination is named before a missing field map",
+       {pair(true, "SALGRADE", "SALGRADE"), pair(true, "BONUS", "")}, "please config dest table #2", 1},
+      {"existing table without field map", {pair(true, "EMP", "EMP"), pair(true, "SALGRADE", "SALGRADE")},
+       "please config table #2 SALGRADE fields", 1},
+      {"field map with a ticked field going nowhere", {pair(true, "EMP", "EMP"), pair(true, "DEPT", "dept")},
+       "please config table #2 DEPT field #2 DNAME", 1},
+      {"an unticked unmapped field is fine", {pair(true, "EMP", "emp")}, "", -1},
+      {"a table to be created needs no field map", {pair(true, "SALGRADE", created)}, "", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCheckResult result = TWizardChecks::ItemMap(c.rows, maps);
+    if (c.message.empty()) {
+      EXPECT_FALSE(result.has_value()) << result->Message;
+      continue;
+    }
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->Message, c.message);
+    EXPECT_EQ(result->Control, "grdTables");
+    EXPECT_EQ(result->Row, c.row);
+  }
+}
+
+TEST(WizardChecksTest, BatchResultsFindTheItemsRow) {
+  const std::vector<std::string> names = {"emp", "EMP", "Dept"};
+  EXPECT_EQ(TBatchResults::FindRow(names, "EMP"), 1);   // exact before case-blind
+  EXPECT_EQ(TBatchResults::FindRow(names, "DEPT"), 2);  // then ignoring case
+  EXPECT_EQ(TBatchResults::FindRow(names, "BONUS"), -1);
+  EXPECT_EQ(TBatchResults::OutcomeColor("Failed"), 0xFF0000u);
+  EXPECT_EQ(TBatchResults::OutcomeColor("Partly"), 0x800080u);
+  EXPECT_EQ(TBatchResults::OutcomeColor("Success"), 0x008000u);
+  EXPECT_EQ(TBatchResults::OutcomeColor(TBatchResults::kNotRun), 0x808000u);
+  EXPECT_EQ(TBatchResults::NotRun({"BIG", "BIG2", "BIG3"}, {"big", "BIG2"}), std::vector<std::string>{"BIG3"});
 }
 
 }  // namespace

@@ -21,12 +21,13 @@ class TConvertSessionExecuteController : public TDataConvertController {
   std::string ClassName() const override { return "TConvertSessionExecuteController"; }
 
   void SetSession(TConvertSession* session);
+  TConvertSession* Session() const { return session_; }
   void CreateView() override;
 
   // Checks both connections, then runs the session: "Converting..." first,
   // then the engine's lines. False when a connection check failed or the run
   // did not convert everything.
-  bool RunConversion();
+  virtual bool RunConversion();
   void StopConversion();
   bool Running() const { return running_; }
 

@@ -7,6 +7,10 @@
 #include "ui/ConvertSessionExecuteController.h"
 #include "ui/DestController.h"
 #include "ui/FieldMapController.h"
+#include "ui/ItemMapController.h"
+#include "ui/NItemConvertSessionExecuteController.h"
+#include "ui/NItemDestSetController.h"
+#include "ui/NItemSourceSetController.h"
 #include "ui/SourceController.h"
 #include "ui/SummaryController.h"
 #include "ui/UIPackage.h"
@@ -32,12 +36,18 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
                                                                    TConvertSession& session,
                                                                    TConvertUIPackage& package) {
   const TConvertTypeOptions& type = session.ConvertType();
-  if (!type.IsOneToOne()) {
-    throw ECorvaneError(TConvertSessionObjectFactory::ShapeError("NewSourceSetController", type));
+  if (type.IsOneToOne()) {
+    sourceSet_ = std::make_unique<T1ItemSourceSetController>(NewSourceController(factory, type.SourceType));
+  } else {
+    sourceSet_ = NewSourceSetController(factory, type.SourceType);
   }
-  sourceSet_ = std::make_unique<T1ItemSourceSetController>(NewSourceController(factory, type.SourceType));
-  destSet_ = std::make_unique<T1ItemDestSetController>(NewDestController(factory, type.DestType));
-  itemMap_ = std::make_unique<TNullController>("TNullItemMapController");
+  if (type.IsManyToMany()) {
+    destSet_ = NewDestSetController(factory, type.DestType);
+    itemMap_ = std::make_unique<TNToNItemMapController>();
+  } else {
+    destSet_ = std::make_unique<T1ItemDestSetController>(NewDestController(factory, type.DestType));
+    itemMap_ = std::make_unique<TNullItemMapController>();
+  }
   if (type.DestType == "Table") {
     fieldMap_ = std::make_unique<TTableFieldMapController>();
     preview_ = std::make_unique<TGridPreviewController>();
@@ -46,7 +56,11 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
     preview_ = std::make_unique<TNullPreviewController>();
   }
   rowsSelect_ = std::make_unique<TConvertRowsSelectController>();
-  convert_ = std::make_unique<TConvertSessionExecuteController>();
+  if (type.IsOneToOne()) {
+    convert_ = std::make_unique<TConvertSessionExecuteController>();
+  } else {
+    convert_ = std::make_unique<TNItemConvertSessionExecuteController>();
+  }
   misc_ = std::make_unique<TConvertMiscController>();
   for (TDataConvertController* c : std::initializer_list<TDataConvertController*>{
            sourceSet_.get(), destSet_.get(), itemMap_.get(), fieldMap_.get(), preview_.get(),
@@ -86,11 +100,15 @@ TConvertSessionViewConfiguration::~TConvertSessionViewConfiguration() = default;
 
 void TConvertSessionViewConfiguration::SourceSetChanged() {
   destSet_->SourceSetChanged();
+  itemMap_->SourceSetChanged();
   fieldMap_->SourceChanged();
   preview_->SourceChanged();
 }
 
-void TConvertSessionViewConfiguration::DestSetChanged() { fieldMap_->DestChanged(); }
+void TConvertSessionViewConfiguration::DestSetChanged() {
+  itemMap_->DestSetChanged();
+  fieldMap_->DestChanged();
+}
 
 void TConvertSessionViewConfiguration::FieldMapChanged() { preview_->FieldMapChanged(); }
 

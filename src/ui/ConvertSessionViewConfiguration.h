@@ -16,6 +16,7 @@ class TConvertUIPackage;
 class TDataConvertController;
 class TSourceSetController;
 class TDestSetController;
+class TItemMapController;
 class TFieldMapController;
 class TPreviewController;
 class TConvertRowsSelectController;
@@ -44,7 +45,7 @@ class TConvertSessionViewConfiguration {
 
   TSourceSetController& SourceSet() const { return *sourceSet_; }
   TDestSetController& DestSet() const { return *destSet_; }
-  TDataConvertController& ItemMap() const { return *itemMap_; }
+  TItemMapController& ItemMap() const { return *itemMap_; }
   TFieldMapController& FieldMap() const { return *fieldMap_; }
   TPreviewController& Preview() const { return *preview_; }
   TConvertRowsSelectController& RowsSelect() const { return *rowsSelect_; }
@@ -59,7 +60,7 @@ class TConvertSessionViewConfiguration {
 
   std::unique_ptr<TSourceSetController> sourceSet_;
   std::unique_ptr<TDestSetController> destSet_;
-  std::unique_ptr<TDataConvertController> itemMap_;
+  std::unique_ptr<TItemMapController> itemMap_;
   std::unique_ptr<TFieldMapController> fieldMap_;
   std::unique_ptr<TPreviewController> preview_;
   std::unique_ptr<TConvertRowsSelectController> rowsSelect_;

@@ -16,14 +16,21 @@
 #include "engine/SessionManager.h"
 #include "model/ConvertSessionObjectFactory.h"
 #include "model/ConvertTypeOptions.h"
+#include "ui/BatchConvertUIPackage.h"
 #include "ui/ConvertSessionExecuteController.h"
 #include "ui/ConvertSessionViewConfiguration.h"
 #include "ui/DestController.h"
 #include "ui/FieldMapController.h"
+#include "ui/ItemMapController.h"
+#include "ui/NItemDestSetController.h"
+#include "ui/NItemSourceSetController.h"
 #include "ui/OpenQueryDlg.h"
 #include "ui/OpenTableDlg.h"
+#include "ui/OutputAllDlg.h"
 #include "ui/OutputDlg.h"
 #include "ui/PreviewSummaryDlg.h"
+#include "ui/SelectDestDBSchemaDlg.h"
+#include "ui/SelectSourceDBSchemaDlg.h"
 #include "ui/SetTableDlg.h"
 #include "ui/SlotGuard.h"
 #include "ui/SourceController.h"
@@ -55,12 +62,17 @@ class TWizardFormMapper : public ISessionFormMapper {
 std::unique_ptr<TWizardDlg> NewDialog(const std::string& itemType, const std::string& dlgType) {
   if (dlgType == "Source" && itemType == "Table") return std::make_unique<TOpenTableDlg>();
   if (dlgType == "Source" && itemType == "Query") return std::make_unique<TOpenQueryDlg>();
+  if (dlgType == "SourceSet" && itemType == "TableSet") return std::make_unique<TSelectSourceDBSchemaDlg>();
   if (dlgType == "Dest" && itemType == "Table") return std::make_unique<TSetTableDlg>();
+  if (dlgType == "DestSet" && itemType == "TableSet") return std::make_unique<TSelectDestDBSchemaDlg>();
   if (dlgType == "Summary") {
     if (itemType == "Table") return std::make_unique<TPreviewSummaryDlg>();
     return std::make_unique<TSimpleSummaryDlg>();
   }
-  if (dlgType == "Convert" && !TConvertTypeOptions::IsSetType(itemType)) return std::make_unique<TOutputDlg>();
+  if (dlgType == "Convert") {
+    if (TConvertTypeOptions::IsSetType(itemType)) return std::make_unique<TOutputAllDlg>();
+    return std::make_unique<TOutputDlg>();
+  }
   throw ECorvaneError("Error ItemType/DlgType: " + itemType + "/" + dlgType);
 }
 
@@ -71,6 +83,9 @@ void RegisterWizardClasses() {
   RegisterUIPackageClasses();
   RegisterSourceControllerClasses();
   RegisterDestControllerClasses();
+  RegisterBatchUIPackageClasses();
+  RegisterNItemSourceControllerClasses();
+  RegisterNItemDestControllerClasses();
 }
 
 TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent)
@@ -106,7 +121,7 @@ void TConvertWizard::Build() {
   const std::string& destType = typeOptions_->DestType;
   // Pages.
   CreateSourcePages();
-  AddPage(NewDialog(destType, "Dest"));
+  AddPage(NewDialog(destType, TConvertTypeOptions::IsSetType(destType) ? "DestSet" : "Dest"));
   destPage_ = pages_.back();
   CreateMapPage();
   AddPage(NewDialog(destType, "Summary"));
@@ -140,20 +155,27 @@ void TConvertWizard::Build() {
   connect(convertPage_, &TConvertDlg::saveClicked, this, [this] { Guarded([this] { SaveSession(); }); });
 
   // Control sets.
-  packages_ = std::make_unique<TConvertUIPackage>();
-  packages_->SourceArea = NewSourceUIPackage(*factory_, sourceType);
-  packages_->DestArea = NewDestUIPackage(*factory_, destType);
-  packages_->ItemMap = std::make_unique<TPartUIPackage>();
+  const bool manyToMany = typeOptions_->IsManyToMany();
+  const bool setSource = TConvertTypeOptions::IsSetType(sourceType);
+  packages_ = manyToMany ? std::make_unique<TBatchConvertUIPackage>() : std::make_unique<TConvertUIPackage>();
+  packages_->SourceArea =
+      setSource ? NewSourceSetUIPackage(*factory_, sourceType) : NewSourceUIPackage(*factory_, sourceType);
+  packages_->DestArea = TConvertTypeOptions::IsSetType(destType) ? NewDestSetUIPackage(*factory_, destType)
+                                                                 : NewDestUIPackage(*factory_, destType);
+  packages_->ItemMap = manyToMany ? std::unique_ptr<TUIPackage>(std::make_unique<TItemMapUIPackage>())
+                                  : std::make_unique<TPartUIPackage>();
   bool tableDest = destType == "Table";
   packages_->FieldMap = tableDest ? std::unique_ptr<TUIPackage>(std::make_unique<TFieldMapUIPackage>())
                                   : std::make_unique<TPartUIPackage>();
   packages_->Preview = tableDest ? std::unique_ptr<TUIPackage>(std::make_unique<TGridPreviewUIPackage>())
                                  : std::make_unique<TPartUIPackage>();
   packages_->RowsSelect = std::make_unique<TConvertRowsSelectUIPackage>();
-  packages_->Convert = std::make_unique<TConvertExecuteUIPackage>();
+  packages_->Convert = setSource ? std::make_unique<TNItemConvertExecuteUIPackage>()
+                                 : std::make_unique<TConvertExecuteUIPackage>();
   packages_->Misc = std::make_unique<TConvertMiscUIPackage>();
   AfterControlSetsCreated();
   BindControlSets();
+  if (auto* batch = dynamic_cast<TBatchConvertUIPackage*>(packages_.get())) batch->HandItemGridToConvert();
 
   // Session and configuration.
   session_ = factory_->NewSession(typeOptions_->Copy());
@@ -213,14 +235,28 @@ void TConvertWizard::Next() {
     StartConversion();
     return;
   }
+  if (page != nullptr && page == mapPage_) {
+    MapNext();
+    return;
+  }
   if (page != pages_.front()) return;
-  if (!config_->SourceSet().Validate()) return;
+  if (auto* set = dynamic_cast<TNItemSourceSetController*>(&config_->SourceSet())) {
+    if (!set->TakeChoice()) return;
+  } else if (!config_->SourceSet().Validate()) {
+    return;
+  }
   ShowPage(destPage_);
 }
 
 void TConvertWizard::DestNext() {
   if (!config_->DestSet().Validate() || !config_->FieldMap().Validate()) return;
   config_->FieldMap().Apply();
+  summaryPage_->FillSummary(*session_);
+  ShowPage(summaryPage_);
+}
+
+void TConvertWizard::MapNext() {
+  if (!config_->ItemMap().Validate()) return;
   summaryPage_->FillSummary(*session_);
   ShowPage(summaryPage_);
 }
@@ -246,10 +282,12 @@ void TConvertWizard::StartConversion() {
   } catch (...) {
     running_ = false;
     convertPage_->AfterRun();
+    config_->ItemMap().RunFinished();
     throw;
   }
   running_ = false;
   convertPage_->AfterRun();
+  config_->ItemMap().RunFinished();
 }
 
 void TConvertWizard::StopConversion() {

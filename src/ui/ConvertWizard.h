@@ -59,6 +59,8 @@ class TConvertWizard : public QDialog {
   const std::vector<TWizardDlg*>& Pages() const { return pages_; }
   TWizardDlg* SourcePage() const { return pages_.front(); }
   TWizardDlg* DestPage() const { return destPage_; }
+  // The item map page; null for wizards without one.
+  TWizardDlg* MapPage() const { return mapPage_; }
   TSummaryDlg* SummaryPage() const { return summaryPage_; }
   TConvertDlg* ConvertPage() const { return convertPage_; }
   TWizardDlg* CurrentPage() const;
@@ -89,6 +91,8 @@ class TConvertWizard : public QDialog {
   virtual void AfterSessionCreated() {}
   virtual void AfterControlSetsCreated() {}
   virtual void DestNext();
+  // Next on the item map page.
+  virtual void MapNext();
   virtual void ShowLoadedSession();
 
   void AddPage(std::unique_ptr<TWizardDlg> page);
@@ -110,6 +114,7 @@ class TConvertWizard : public QDialog {
   TWizardSteps steps_;
   std::vector<TWizardDlg*> pages_;
   TWizardDlg* destPage_ = nullptr;
+  TWizardDlg* mapPage_ = nullptr;
   TSummaryDlg* summaryPage_ = nullptr;
   TConvertDlg* convertPage_ = nullptr;
   QStackedWidget* stack_ = nullptr;

@@ -123,6 +123,13 @@ void TTableFieldMapController::SelectAll(bool selected) {
   NotifyChange();
 }
 
+void TTableFieldMapController::ShowMap(const TFieldMapRows& rows) {
+  map_.LoadDestFieldList();
+  map_.Rows = rows;
+  ShowFormatColumn();
+  ShowRows();
+}
+
 void TTableFieldMapController::ViewToOptions() {
   ReadRows();
   map_.ApplyToOptions();

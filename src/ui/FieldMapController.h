@@ -50,6 +50,9 @@ class TTableFieldMapController : public TFieldMapController {
   // Chooses a field in a row as the user would (the format follows).
   void ChooseField(int row, const std::string& destField);
   void SelectAll(bool selected);
+  // Shows rows made elsewhere (a stored field map) against the
+  // destination's fields.
+  void ShowMap(const TFieldMapRows& rows);
   const TTableFieldMap& Map() const { return map_; }
 
  private:

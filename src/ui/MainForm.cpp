@@ -133,6 +133,8 @@ void TMainForm::BuildActions() {
   actOpenTargetSqlFile = make("Open Target Sql File", [this] { AskOpenSqlFile(false); });
   actTableToTable = make("Table To Table", [this] { RunWizard("TableToTable"); });
   actQueryToTable = make("Query To Table", [this] { RunWizard("QueryToTable"); });
+  actTablesToTables = make("Tables To Tables", [this] { RunWizard("TableSetToTableSet"); });
+  actSimilarTablesTo1Table = make("Similar Tables To 1 Table", [this] { RunWizard("TableSetToTable"); });
   for (const TWizardKind& kind : WizardKinds()) {
     std::string type = kind.ConvertType;
     QAction* action = make((kind.Caption + " Session").c_str(), [this, type] { AskOpenSession(type); });
@@ -162,6 +164,8 @@ void TMainForm::BuildMenus() {
   file->addSeparator();
   file->addAction(actTableToTable);
   file->addAction(actQueryToTable);
+  file->addAction(actTablesToTables);
+  file->addAction(actSimilarTablesTo1Table);
   QMenu* openSession = file->addMenu("Open Session");
   for (QAction* action : sessionActions) openSession->addAction(action);
   actOpenSessionMenu = openSession->menuAction();
@@ -207,6 +211,8 @@ void TMainForm::BuildMenus() {
   auto* importMenu = new QMenu(this);
   importMenu->addAction(actTableToTable);
   importMenu->addAction(actQueryToTable);
+  importMenu->addAction(actTablesToTables);
+  importMenu->addAction(actSimilarTablesTo1Table);
   actImportMenu = new QAction("Import", this);
   actImportMenu->setToolTip("Import");
   actImportMenu->setMenu(importMenu);
@@ -246,7 +252,9 @@ void TMainForm::BuildMenus() {
 
 void TMainForm::AddWizardEntries(TDBObjectView* view, bool source) {
   view->menu->addSeparator();
-  for (auto [caption, type] : {std::pair{"Table To Table", "TableToTable"}, std::pair{"Query To Table", "QueryToTable"}}) {
+  for (auto [caption, type] : {std::pair{"Table To Table", "TableToTable"}, std::pair{"Query To Table", "QueryToTable"},
+                               std::pair{"Tables To Tables", "TableSetToTableSet"},
+                               std::pair{"Similar Tables To 1 Table", "TableSetToTable"}}) {
     QAction* action = view->menu->addAction(caption);
     action->setObjectName(QString(source ? "actSource" : "actTarget") + QString(type));
     std::string convertType = type;
@@ -356,7 +364,8 @@ void TMainForm::UpdateActions() {
   actLogon->setEnabled(!logged && !busy);
   actLogoff->setEnabled(logged && !busy);
   for (QAction* a : {actSourceSqlQuery, actTargetSqlQuery, actOpenSourceSqlFile,
-                     actOpenTargetSqlFile, actSqlQueryMenu, actTableToTable, actQueryToTable, actImportMenu,
+                     actOpenTargetSqlFile, actSqlQueryMenu, actTableToTable, actQueryToTable, actTablesToTables,
+                     actSimilarTablesTo1Table, actImportMenu,
                      actOpenSessionMenu, actSessionFileMenu, actSelectTask}) {
     a->setEnabled(logged);
   }

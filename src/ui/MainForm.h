@@ -50,8 +50,8 @@ class TMainForm : public QMainWindow {
   TSqlForm* OpenSqlFile(bool source, const std::string& fileName);
   // A data window on a side's connection that runs the statement at once.
   TSqlForm* ViewData(bool source, const std::string& selectSql);
-  // A one-table wizard ("TableToTable", "QueryToTable"), modal; the tables
-  // named are pre-selected on its source and destination pages.
+  // The wizard of a conversion type, modal; the tables named are
+  // pre-selected on the source and destination pages of a one-table wizard.
   void RunWizard(const std::string& convertType, const std::string& sourceTable = "",
                  const std::string& destTable = "");
   // Tests take the wizard over here instead of waiting for it to close.
@@ -103,6 +103,8 @@ class TMainForm : public QMainWindow {
   QAction* actSqlQueryMenu = nullptr;
   QAction* actTableToTable = nullptr;
   QAction* actQueryToTable = nullptr;
+  QAction* actTablesToTables = nullptr;
+  QAction* actSimilarTablesTo1Table = nullptr;
   QAction* actImportMenu = nullptr;
   // "Table To Table Session" ... "Similar Tables To 1 Table Session", in
   // menu order; the "Open Session" submenu and the "Open Session File"

@@ -323,10 +323,8 @@ class SessionFilesTest : public QObject {
     QTest::addColumn<QString>("message");   // message shown instead
     QTest::newRow("import from table") << "lnkWizardTableToTable" << "TOpenTableDlg" << "";
     QTest::newRow("import from query") << "lnkWizardQueryToTable" << "TOpenQueryDlg" << "";
-    QTest::newRow("import all tables") << "lnkWizardTableSetToTableSet" << ""
-                                       << "\"Tables To Tables\" sessions cannot be opened in a wizard yet";
-    QTest::newRow("import similar tables") << "lnkWizardTableSetToTable" << ""
-                                           << "\"Similar Tables To 1 Table\" sessions cannot be opened in a wizard yet";
+    QTest::newRow("import all tables") << "lnkWizardTableSetToTableSet" << "TSelectSourceDBSchemaDlg" << "";
+    QTest::newRow("import similar tables") << "lnkWizardTableSetToTable" << "TSelectSourceDBSchemaDlg" << "";
   }
   void startDialogEntries() {
     QFETCH(QString, entry);

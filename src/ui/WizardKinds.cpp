@@ -7,6 +7,8 @@
 #include "app/GlobalStores.h"
 #include "model/ConvertSessionObjectFactory.h"
 #include "ui/ConvertWizard.h"
+#include "ui/NTo1Wizard.h"
+#include "ui/NToNWizard.h"
 
 namespace corvane {
 
@@ -24,6 +26,8 @@ const std::map<std::string, TWizardMaker>& WizardMakers() {
   static const std::map<std::string, TWizardMaker> makers = {
       {"TableToTable", Maker<T1To1Wizard>("TableToTable")},
       {"QueryToTable", Maker<T1To1Wizard>("QueryToTable")},
+      {"TableSetToTableSet", Maker<TNToNWizard>("TableSetToTableSet")},
+      {"TableSetToTable", Maker<TNTo1Wizard>("TableSetToTable")},
   };
   return makers;
 }

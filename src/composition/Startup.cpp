@@ -14,11 +14,13 @@
 #include "dataflow/ConvertClassInit.h"
 #include "dataflow/DBConvertObjectFactory.h"
 #include "db/DBLogon.h"
+#include "db/DBLogonOption.h"
 #include "db/PasswordScrambler.h"
 #include "db/SSHConnection.h"
 #include "engine/ConvertSession.h"
 #include "engine/DBConvertCmdLineProcessor.h"
 #include "engine/DBToDBSessionObjectFactory.h"
+#include "engine/LogonBatchFileCreator.h"
 #include "engine/SessionManager.h"
 #include "schema/DBClassInit.h"
 #include "schema/DBObjectFactory.h"
@@ -95,11 +97,19 @@ void InstallApplicationParts() {
     return processor.Run();
   };
   // Saving sessions from the wizards and the "Save changed session now?" question.
-  hooks.CreateSessionManager = [](TLogonBatchFileCreator* creator) {
-    return std::make_shared<TSessionManager>(creator);
+  // "Save && Make Batch File" goes on to the batch file dialog with the file
+  // just saved.
+  hooks.CreateLogonBatchFileCreator = [](TDBLogonOption* source, TDBLogonOption* dest) {
+    return std::make_shared<TLogonBatchFileCreator>(source, dest);
   };
-  // ServerVersionOf and CreateLogonBatchFileCreator are left unset: nothing in
-  // this program provides them.
+  hooks.CreateSessionManager = [](TLogonBatchFileCreator* creator) {
+    auto manager = std::make_shared<TSessionManager>(creator);
+    manager->MakeBatchFile = [](TLogonBatchFileCreator* batchFileCreator, const std::string& sessionFile) {
+      if (batchFileCreator != nullptr) batchFileCreator->ShowFor(sessionFile);
+    };
+    return manager;
+  };
+  // ServerVersionOf is left unset: nothing in this program provides it.
 }
 
 }  // namespace corvane

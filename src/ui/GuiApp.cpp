@@ -15,6 +15,7 @@
 #include "ui/CreateTableDlg.h"
 #include "ui/DialogPrompter.h"
 #include "ui/ExceptionReportDlg.h"
+#include "ui/LogonBatchFileDlg.h"
 #include "ui/MainForm.h"
 #include "ui/NotifyUpdateDlg.h"
 #include "ui/OracleLogonForm.h"
@@ -45,12 +46,14 @@ void InstallUserInterface() {
   static TQtIdlePump pump;
   static TCurlHttpClient http;
   static TDialogSessionSaveDialog saveDialog;
+  static TDialogLogonBatchFileDialog batchFileDialog;
   RegisterLogonForms();
   InstallCreateTableDialog();
   SetPrompter(&prompter);
   SetIdlePump(&pump);
   SetHttpClient(&http);
   SetSessionSaveDialog(&saveDialog);
+  SetLogonBatchFileDialog(&batchFileDialog);
   SetErrorReportHandler(ShowExceptionReport);
   AppHooks().RunGUI = RunMainWindow;
   AppHooks().StartUpdateNotify = StartUpdateNotify;

@@ -24,7 +24,10 @@
 #include "app/InstallPaths.h"
 #include "app/Platform.h"
 #include "app/Version.h"
+#include "db/DBLogon.h"
+#include "db/DBLogonOption.h"
 #include "db/access/Connection.h"
+#include "engine/LogonBatchFileCreator.h"
 #include "model/ConvertSessionObjectFactory.h"
 #include "model/ConvertTypeOptions.h"
 #include "schema/DBDictionary.h"
@@ -38,6 +41,7 @@
 #include "ui/LogViewerForm.h"
 #include "ui/MDIFormManager.h"
 #include "ui/NotifyUpdateDlg.h"
+#include "ui/ScheduledTasksDlg.h"
 #include "ui/SlotGuard.h"
 #include "ui/SessionSaveDlg.h"
 #include "ui/SqlForm.h"
@@ -145,6 +149,8 @@ void TMainForm::BuildActions() {
   actDBInfo = make("Database Information", [this] { ShowDatabaseInformation(); });
   actShowLog = make("Show Log", [this] { ShowLog(); });
   actOpenExceptionFile = make("Open Exception File", [this] { OpenExceptionFile(); });
+  actCreateBatchFile = make("Create Batch File", [this] { CreateBatchFile(); });
+  actScheduledTasks = make("Scheduled Tasks", [this] { ShowScheduledTasks(this); });
   actContent = make("Content", [] {
     OpenHelpFile(HelpFolder() + "/index.html");
   });
@@ -185,6 +191,9 @@ void TMainForm::BuildMenus() {
   QMenu* tools = menuBar()->addMenu("Tools");
   tools->addAction(actShowLog);
   tools->addAction(actOpenExceptionFile);
+  tools->addSeparator();
+  tools->addAction(actCreateBatchFile);
+  tools->addAction(actScheduledTasks);
 
   QMenu* window = menuBar()->addMenu("Window");
   window->addAction("Arrange", this, [this] { forms_->Arrange(); });
@@ -366,7 +375,7 @@ void TMainForm::UpdateActions() {
   for (QAction* a : {actSourceSqlQuery, actTargetSqlQuery, actOpenSourceSqlFile,
                      actOpenTargetSqlFile, actSqlQueryMenu, actTableToTable, actQueryToTable, actTablesToTables,
                      actSimilarTablesTo1Table, actImportMenu,
-                     actOpenSessionMenu, actSessionFileMenu, actSelectTask}) {
+                     actOpenSessionMenu, actSessionFileMenu, actSelectTask, actCreateBatchFile}) {
     a->setEnabled(logged);
   }
   for (QAction* a : sessionActions) a->setEnabled(logged);
@@ -460,6 +469,20 @@ void TMainForm::ShowLog() {
 }
 
 std::string TMainForm::ExceptionFileName() { return GetAppDataFolder("Corvane") + "exception.log"; }
+
+void TMainForm::CreateBatchFile() {
+  // The application's creator; a window made without one (tests) uses the
+  // logons of its own databases.
+  if (TApp::HasInstance()) {
+    if (auto* app = dynamic_cast<TConvertApp*>(TApp::GetInstance()); app && app->LogonBatchFileCreator()) {
+      app->LogonBatchFileCreator()->Show();
+      return;
+    }
+  }
+  TLogonBatchFileCreator creator(source_ ? &source_->GetDBLogon().GetLogonOption() : nullptr,
+                                 dest_ ? &dest_->GetDBLogon().GetLogonOption() : nullptr);
+  creator.Show();
+}
 
 void TMainForm::OpenExceptionFile() {
   std::string path = ExceptionFileName();

@@ -73,6 +73,8 @@ class TMainForm : public QMainWindow {
   void ShowDatabaseInformation();
   void ShowLog();
   void OpenExceptionFile();
+  // "Create Batch File": the batch file dialog for the logged-on databases.
+  void CreateBatchFile();
   // "<data folder>/Corvane/exception.log".
   static std::string ExceptionFileName();
 
@@ -95,6 +97,8 @@ class TMainForm : public QMainWindow {
   QAction* actDBInfo = nullptr;
   QAction* actShowLog = nullptr;
   QAction* actOpenExceptionFile = nullptr;
+  QAction* actCreateBatchFile = nullptr;
+  QAction* actScheduledTasks = nullptr;
   QAction* actContent = nullptr;
   QAction* actHomepage = nullptr;
   QAction* actSupportEmail = nullptr;

@@ -4,7 +4,8 @@
 //
 //   node tests/oracle-server/server.js --port 0 --db FILE [--seed FILE.sql]
 //        [--service FREEPDB1] [--sid FREE] [--user scott/tiger[@sysdba][@sysoper]]...
-//        [--verifier 12c|11g] [--rows N] [--clob-rows N] [--fault NAME]
+//        [--verifier 12c|11g|11g-on-12c] [--rows N] [--clob-rows N] [--fault NAME]
+//        [--logoff commit|rollback] [--tz offsets|regions]
 //
 // Prints "LISTENING 127.0.0.1:<port>" once ready and serves until SIGTERM.
 
@@ -14,7 +15,8 @@ const { Session } = require('./protocol/session');
 const { Verifier } = require('./protocol/auth');
 
 const USAGE = 'usage: server.js --port N --db FILE [--seed FILE.sql] [--service NAME] [--sid NAME] ' +
-  '[--user name/password[@sysdba][@sysoper]]... [--verifier 12c|11g] [--rows N] [--clob-rows N] [--fault NAME]';
+  '[--user name/password[@sysdba][@sysoper]]... [--verifier 12c|11g|11g-on-12c] [--rows N] [--clob-rows N] [--fault NAME] ' +
+  '[--logoff commit|rollback] [--tz offsets|regions]';
 
 const FAULTS = ['drop-mid-fetch', 'stall-mid-fetch', 'split7', 'nne-required', 'auth-msg23', 'ora-on-fetch',
   'redirect', 'resend', 'escapes-in-errors'];
@@ -48,6 +50,7 @@ function parseArgs(argv) {
     port: null, db: null, seed: null, service: 'FREEPDB1', sid: 'FREE', userSpecs: [],
     verifier: '12c', rows: 0, clobRows: 0, fault: null, debug: !!process.env.ORACLE_TEST_SERVER_DEBUG,
     backendModule: null,
+    logoff: 'commit', tz: 'offsets',
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -68,13 +71,17 @@ function parseArgs(argv) {
       case '--fault': cfg.fault = parseFault(val()); break;
       case '--backend': cfg.backendModule = path.resolve(val()); break;   // replacement backend (tests)
       case '--debug': cfg.debug = true; break;
+      case '--logoff': cfg.logoff = val(); break;
+      case '--tz': cfg.tz = val(); break;
       case '-h': case '--help': process.stdout.write(USAGE + '\n'); process.exit(0); break;
       default: fail(`unknown option ${a}`);
     }
   }
   if (cfg.port === null || !(cfg.port >= 0 && cfg.port <= 65535)) fail('--port is required (0 picks a free port)');
   if (!cfg.db) fail('--db is required');
-  if (!['12c', '11g'].includes(cfg.verifier)) fail('--verifier must be 12c or 11g');
+  if (!['12c', '11g', '11g-on-12c'].includes(cfg.verifier)) fail('--verifier must be 12c, 11g or 11g-on-12c');
+  if (!['commit', 'rollback'].includes(cfg.logoff)) fail('--logoff must be commit or rollback');
+  if (!['offsets', 'regions'].includes(cfg.tz)) fail('--tz must be offsets or regions');
   if (!(cfg.rows >= 0)) fail('--rows must be a number of rows');
   if (!(cfg.clobRows >= 0)) fail('--clob-rows must be a number of rows');
   if (cfg.userSpecs.length === 0) cfg.userSpecs.push('scott/tiger');

@@ -8,6 +8,7 @@ const P = require('./packets');
 const { Handshake } = require('./auth');
 const { describeColumn, writeColumnValue, decodeBindValue, isLob } = require('./types');
 const { LobStore } = require('./lobs');
+const { REGION_IDS } = require('./tzregions');
 
 const SERVER_BANNER = 'x86_64/Linux 2.4.xx';
 // 23.4.0.24.5 in the layout used from TTC field version 11 on
@@ -54,6 +55,7 @@ class Session {
     this.db = null;
     this.txn = false;
     this.fetchCalls = 0;
+    this.regionIds = this.cfg.tz === 'regions' ? REGION_IDS : null;
     this.writeChain = Promise.resolve();
     socket.setNoDelay(true);
   }
@@ -741,10 +743,15 @@ class Session {
       case C.FN_COMMIT: if (this.db) this.db.commit(); this.txn = false; break;
       case C.FN_ROLLBACK: if (this.db) this.db.rollback(); this.txn = false; break;
       case C.FN_LOGOFF:
-        // Logoff ends the database session: roll back what is open and give
-        // the SQLite connection back now, not when the socket closes.
+        // Logoff ends the database session. Oracle commits what is open
+        // (--logoff commit, the default); --logoff rollback discards it. The
+        // SQLite connection goes back now, not when the socket closes.
         if (this.db) {
-          try { this.db.rollback(); } catch (e) { /* nothing open */ }
+          if (this.cfg.logoff === 'rollback') {
+            try { this.db.rollback(); } catch (e) { /* nothing open */ }
+          } else {
+            try { this.db.commit(); } catch (e) { /* ends anyway, as a failed commit does */ }
+          }
           try { this.db.close(); } catch (e) { /* already gone */ }
           this.db = null;
         }
@@ -927,7 +934,7 @@ class Session {
       w.u8(C.MSG_ROW_DATA);
       for (let i = 0; i < ncols; i++) {
         if (sent && !sent[i]) continue;
-        writeColumnValue(w, cur.descs[i], types[i], row[i], this.lobs);
+        writeColumnValue(w, cur.descs[i], types[i], row[i], this.lobs, this.regionIds);
       }
       cur.lastRow = row;
       cur.rowCount++;

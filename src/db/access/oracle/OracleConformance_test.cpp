@@ -485,6 +485,9 @@ class TScriptRunner {
         session_->Commit();
       } else if (step.Has("rollback")) {
         session_->Rollback();
+      } else if (step.Has("logoff")) {
+        session_->Close();
+        Reconnect();
       } else if (step.Has("newConnection")) {
         TScriptRunner other(port_);
         other.Sql(step["newConnection"]);
@@ -614,6 +617,14 @@ TEST(OracleConformance, QueryScripts) {
   OracleTestServer server({"--user", "scott/tiger"});
   for (const TJson& script : table["scripts"].Items) {
     SCOPED_TRACE(script["name"].Text);
+    if (script.Has("server")) {
+      std::vector<std::string> args{"--user", "scott/tiger"};
+      for (const std::string& a : Strings(script["server"])) args.push_back(a);
+      OracleTestServer own(args);
+      TScriptRunner runner(own.Port());
+      runner.Run(script["steps"]);
+      continue;
+    }
     TScriptRunner runner(server.Port());
     runner.Run(script["steps"]);
   }

@@ -441,10 +441,14 @@ void TOracleSession::Close() {
     constexpr int kLogoffMs = 10000;
     const int saved = callTimeoutMs_;
     callTimeoutMs_ = saved > 0 ? std::min(saved, kLogoffMs) : kLogoffMs;
+    // Oracle commits an open transaction when the session logs off, so what
+    // was not committed is rolled back first: leaving must never publish
+    // changes. This path serves both logging off and closing the connection.
     try {
+      SimpleCall(kFnRollback);
       SimpleCall(kFnLogoff);
     } catch (const std::exception&) {
-      // Closing anyway.
+      // Closing anyway; a session cut off without logoff is rolled back.
     }
     callTimeoutMs_ = saved;
   }

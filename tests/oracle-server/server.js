@@ -5,7 +5,7 @@
 //   node tests/oracle-server/server.js --port 0 --db FILE [--seed FILE.sql]
 //        [--service FREEPDB1] [--sid FREE] [--user scott/tiger[@sysdba][@sysoper]]...
 //        [--verifier 12c|11g|11g-on-12c] [--rows N] [--clob-rows N] [--fault NAME]
-//        [--logoff commit|rollback] [--tz offsets|regions]
+//        [--logoff commit|rollback] [--tz offsets|regions] [--charset AL32UTF8|WE8MSWIN1252]
 //
 // Prints "LISTENING 127.0.0.1:<port>" once ready and serves until SIGTERM.
 
@@ -16,7 +16,7 @@ const { Verifier } = require('./protocol/auth');
 
 const USAGE = 'usage: server.js --port N --db FILE [--seed FILE.sql] [--service NAME] [--sid NAME] ' +
   '[--user name/password[@sysdba][@sysoper]]... [--verifier 12c|11g|11g-on-12c] [--rows N] [--clob-rows N] [--fault NAME] ' +
-  '[--logoff commit|rollback] [--tz offsets|regions]';
+  '[--logoff commit|rollback] [--tz offsets|regions] [--charset AL32UTF8|WE8MSWIN1252]';
 
 const FAULTS = ['drop-mid-fetch', 'stall-mid-fetch', 'split7', 'nne-required', 'auth-msg23', 'ora-on-fetch',
   'redirect', 'resend', 'escapes-in-errors'];
@@ -50,7 +50,7 @@ function parseArgs(argv) {
     port: null, db: null, seed: null, service: 'FREEPDB1', sid: 'FREE', userSpecs: [],
     verifier: '12c', rows: 0, clobRows: 0, fault: null, debug: !!process.env.ORACLE_TEST_SERVER_DEBUG,
     backendModule: null,
-    logoff: 'commit', tz: 'offsets',
+    logoff: 'commit', tz: 'offsets', charset: 'AL32UTF8',
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -73,6 +73,7 @@ function parseArgs(argv) {
       case '--debug': cfg.debug = true; break;
       case '--logoff': cfg.logoff = val(); break;
       case '--tz': cfg.tz = val(); break;
+      case '--charset': cfg.charset = val().toUpperCase(); break;
       case '-h': case '--help': process.stdout.write(USAGE + '\n'); process.exit(0); break;
       default: fail(`unknown option ${a}`);
     }
@@ -82,6 +83,7 @@ function parseArgs(argv) {
   if (!['12c', '11g', '11g-on-12c'].includes(cfg.verifier)) fail('--verifier must be 12c, 11g or 11g-on-12c');
   if (!['commit', 'rollback'].includes(cfg.logoff)) fail('--logoff must be commit or rollback');
   if (!['offsets', 'regions'].includes(cfg.tz)) fail('--tz must be offsets or regions');
+  if (!['AL32UTF8', 'WE8MSWIN1252'].includes(cfg.charset)) fail('--charset must be AL32UTF8 or WE8MSWIN1252');
   if (!(cfg.rows >= 0)) fail('--rows must be a number of rows');
   if (!(cfg.clobRows >= 0)) fail('--clob-rows must be a number of rows');
   if (cfg.userSpecs.length === 0) cfg.userSpecs.push('scott/tiger');

@@ -9,6 +9,7 @@ const { Handshake } = require('./auth');
 const { describeColumn, writeColumnValue, decodeBindValue, isLob } = require('./types');
 const { LobStore } = require('./lobs');
 const { REGION_IDS } = require('./tzregions');
+const { CHARSET_WE8MSWIN1252, encode1252, decode1252 } = require('./charsets');
 
 const SERVER_BANNER = 'x86_64/Linux 2.4.xx';
 // 23.4.0.24.5 in the layout used from TTC field version 11 on
@@ -51,11 +52,12 @@ class Session {
     this.pending = Buffer.alloc(0);
     this.cursors = new Map();
     this.nextCursor = 1;
-    this.lobs = new LobStore();
+    this.lobs = new LobStore(this.cfg.charset === 'WE8MSWIN1252');
     this.db = null;
     this.txn = false;
     this.fetchCalls = 0;
     this.regionIds = this.cfg.tz === 'regions' ? REGION_IDS : null;
+    this.valueOptions = { regionIds: this.regionIds, singleByte: this.cfg.charset === 'WE8MSWIN1252' };
     this.writeChain = Promise.resolve();
     socket.setNoDelay(true);
   }
@@ -609,7 +611,7 @@ class Session {
     w.u8(C.MSG_PROTOCOL);
     w.u8(6); w.u8(0);
     w.raw(Buffer.from(SERVER_BANNER + '\0', 'ascii'));
-    w.u16le(C.CHARSET_UTF8);
+    w.u16le(this.cfg.charset === 'WE8MSWIN1252' ? CHARSET_WE8MSWIN1252 : C.CHARSET_UTF8);
     w.u8(1);                                   // server flags
     w.u16le(0);                                // no elements
     const fdo = Buffer.alloc(16);              // format descriptor: only the national charset matters
@@ -934,7 +936,7 @@ class Session {
       w.u8(C.MSG_ROW_DATA);
       for (let i = 0; i < ncols; i++) {
         if (sent && !sent[i]) continue;
-        writeColumnValue(w, cur.descs[i], types[i], row[i], this.lobs, this.regionIds);
+        writeColumnValue(w, cur.descs[i], types[i], row[i], this.lobs, this.valueOptions);
       }
       cur.lastRow = row;
       cur.rowCount++;
@@ -982,7 +984,7 @@ class Session {
   onLob(req) {
     const w = new Writer();
     const item = req.locator ? this.lobs.lookup(req.locator) : null;
-    const unitBytes = item && item.isChar ? 2 : 1;
+    const unitBytes = item && item.isChar && !item.singleByte ? 2 : 1;
     let amount = req.amount || 0;
     let flag = null;
     switch (req.op) {
@@ -1003,7 +1005,8 @@ class Session {
         }
         if (count > 0) {
           w.u8(C.MSG_LOB_DATA);
-          w.bytes(item.data.subarray(start * unitBytes, (start + count) * unitBytes));
+          const piece = item.data.subarray(start * unitBytes, (start + count) * unitBytes);
+          w.bytes(item.singleByte ? Buffer.from(decode1252(piece), 'utf8') : piece);
         }
         amount = count;
         break;
@@ -1019,8 +1022,9 @@ class Session {
         const start = Math.max(0, req.srcOffset - 1) * unitBytes;
         const head = item.data.subarray(0, Math.min(start, item.data.length));
         const pad = Buffer.alloc(Math.max(0, start - item.data.length));
-        const tail = item.data.subarray(Math.min(item.data.length, start + req.data.length));
-        item.data = Buffer.concat([head, pad, req.data, tail]);
+        const data = item.singleByte ? encode1252(req.data.toString('utf8')) : req.data;
+        const tail = item.data.subarray(Math.min(item.data.length, start + data.length));
+        item.data = Buffer.concat([head, pad, data, tail]);
         break;
       }
       case C.LOB_TRIM:

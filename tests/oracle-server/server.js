@@ -19,14 +19,14 @@ const USAGE = 'usage: server.js --port N --db FILE [--seed FILE.sql] [--service 
   '[--logoff commit|rollback] [--tz offsets|regions] [--charset AL32UTF8|WE8MSWIN1252]';
 
 const FAULTS = ['drop-mid-fetch', 'stall-mid-fetch', 'split7', 'nne-required', 'auth-msg23', 'ora-on-fetch',
-  'redirect', 'resend', 'escapes-in-errors'];
+  'redirect', 'resend', 'escapes-in-errors', 'idle-timeout'];
 
 function fail(msg) {
   process.stderr.write(`${msg}\n${USAGE}\n`);
   process.exit(2);
 }
 
-// --fault ora-on-fetch:N[:CODE]; the other faults take no argument.
+// --fault ora-on-fetch:N[:CODE], --fault idle-timeout[:MS]; the other faults take no argument.
 function parseFault(text) {
   const [name, ...args] = text.split(':');
   if (!FAULTS.includes(name)) fail(`unknown fault "${name}" (known: ${FAULTS.join(', ')})`);
@@ -40,6 +40,11 @@ function parseFault(text) {
       1722: 'invalid number',
     };
     return { name, n, code, text: texts[code] || 'error injected by the test server' };
+  }
+  if (name === 'idle-timeout') {
+    const ms = parseInt(args[0] || '1000', 10);
+    if (!(ms >= 1) || args.length > 1) fail(`bad fault argument in "${text}"`);
+    return { name, ms };
   }
   if (args.length) fail(`fault "${name}" takes no argument`);
   return { name };

@@ -558,7 +558,9 @@ class Session {
 
   async ttcLoop() {
     for (;;) {
+      this.armIdleTimeout();
       const req = await this.nextRequest();
+      clearTimeout(this.idleTimer);
       if (!req) return;
       this.log('request', req.kind, req.fn || '', req.sql || '');
       for (const pb of req.piggybacks || []) this.applyPiggyback(pb);
@@ -578,6 +580,22 @@ class Session {
         default: throw new Error(`unhandled request ${req.kind}`);
       }
     }
+  }
+
+  // --fault idle-timeout[:MS]: a logged-on session left idle for MS
+  // milliseconds (default 1000) is ended the way a server ends a session past
+  // its profile's idle time: an in-band notification (CONTROL packet, command
+  // 8) with ORA-02396, then the connection closes.
+  armIdleTimeout() {
+    const fault = this.cfg.fault;
+    if (!fault || fault.name !== 'idle-timeout' || !this.db) return;
+    this.idleTimer = setTimeout(() => {
+      const body = Buffer.alloc(14);
+      body.writeUInt16BE(8, 0);        // command: error
+      body.writeUInt32BE(22, 2);       // an ORA error
+      body.writeUInt32BE(2396, 6);     // exceeded maximum idle time
+      this.send(P.controlPacket(body, this.large)).then(() => this.socket.destroy());
+    }, fault.ms);
   }
 
   async guard(fn, req) {

@@ -208,6 +208,7 @@ async function runSql(conn, step) {
     res = await conn.execute(step.sql, binds, nodeOptions(step.options));
   } catch (err) {
     if (e.ora) { assert.match(err.message, ORA_RE(e.ora)); return; }
+    if (e.inband) { assert.match(err.message, new RegExp(`NJS-513: .*ORA-${e.inband}\\b`)); return; }
     throw err;
   }
   assert.ok(!e.ora, `expected ORA-${e.ora}`);
@@ -231,6 +232,7 @@ async function runSteps(port, steps) {
     for (const step of steps) {
       if (step.commit) await conn.commit();
       else if (step.rollback) await conn.rollback();
+      else if (step.sleepMs) await new Promise((resolve) => setTimeout(resolve, step.sleepMs));
       else if (step.logoff) {
         await conn.close();
         conn = await H.connect(port);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <variant>
 
 #include "app/Errors.h"
@@ -485,6 +487,8 @@ class TScriptRunner {
         session_->Commit();
       } else if (step.Has("rollback")) {
         session_->Rollback();
+      } else if (step.Has("sleepMs")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(step["sleepMs"].Int()));
       } else if (step.Has("logoff")) {
         session_->Close();
         Reconnect();
@@ -579,6 +583,13 @@ class TScriptRunner {
     } catch (const EDatabaseError& err) {
       if (e.Has("lost")) {
         EXPECT_FALSE(session_->IsConnected()) << err.what();
+        return;
+      }
+      if (e.Has("inband")) {
+        // the server's reason, by its number, not a bare end-of-file
+        EXPECT_EQ(err.code(), e["inband"].Int()) << err.what();
+        EXPECT_NE(std::string(err.what()).find("ended the session"), std::string::npos) << err.what();
+        EXPECT_FALSE(session_->IsConnected());
         return;
       }
       ASSERT_TRUE(e.Has("ora")) << err.what();

@@ -19,7 +19,8 @@ const USAGE = 'usage: server.js --port N --db FILE [--seed FILE.sql] [--service 
   '[--logoff commit|rollback] [--tz offsets|regions] [--charset AL32UTF8|WE8MSWIN1252]';
 
 const FAULTS = ['drop-mid-fetch', 'stall-mid-fetch', 'split7', 'nne-required', 'auth-msg23', 'ora-on-fetch',
-  'redirect', 'resend', 'escapes-in-errors', 'idle-timeout'];
+  'redirect', 'resend', 'escapes-in-errors', 'idle-timeout', 'flush-out-binds',
+  'warnings', 'piggybacks'];
 
 function fail(msg) {
   process.stderr.write(`${msg}\n${USAGE}\n`);

@@ -872,12 +872,62 @@ class Session {
         this.sendTTC(w.result());
         return true;
       }
+      this.answerExtras(w);
       this.errorMessage(null, { cursorId: cur.id, rowCount: 0 }, w);
     } else {
+      if (this.cfg.fault && this.cfg.fault.name === 'flush-out-binds') await this.holdBackEnd();
+      this.answerExtras(w);
       this.errorMessage(null, { cursorId: cur.id, rowCount }, w);
     }
     this.sendTTC(w.result());
     return true;
+  }
+
+  // Messages real servers put into ordinary answers, before their end:
+  // --fault warnings adds a WARNING (ORA-24344, as after creating a PL/SQL
+  // unit with compilation errors), --fault piggybacks one server piggyback of
+  // each kind a client must step over.
+  answerExtras(w) {
+    const fault = this.cfg.fault;
+    if (fault && fault.name === 'warnings') {
+      const text = Buffer.from('ORA-24344: success with compilation error\n');
+      w.u8(C.MSG_WARNING);
+      w.ub2(24344);
+      w.ub2(text.length);
+      w.ub2(0);                                  // flags
+      w.bytes(text);
+    }
+    if (fault && fault.name === 'piggybacks') {
+      const pb = (opcode) => { w.u8(C.MSG_SERVER_PIGGYBACK); w.u8(opcode); };
+      pb(1);                                     // query cache invalidation
+      pb(3);                                     // trace event
+      pb(2);                                     // shared server process id
+      w.ub2(4); w.u8(0); w.raw(Buffer.from([0, 0, 0x30, 0x39]));
+      pb(7);                                     // logical transaction id
+      const ltxid = Buffer.alloc(20, 0x4c);
+      w.ub4(ltxid.length); w.bytes(ltxid);
+      pb(8);                                     // application continuity replay context
+      const replay = Buffer.alloc(12, 0x52);
+      w.ub2(1); w.u8(0); w.ub4(0); w.ub4(0); w.u8(0); w.ub4(replay.length); w.bytes(replay);
+      pb(9);                                     // extended sync
+      w.ub2(0); w.u8(0);
+      pb(10);                                    // session signature
+      w.ub2(3); w.u8(0); w.ub8(1); w.ub8(2); w.ub8(3);
+      pb(4);                                     // session state returned, no elements
+      w.ub2(0); w.u8(0); w.ub2(0); w.ub4(0); w.ub4(this.sessionId || 0); w.ub2(1000 + (this.sessionId || 0));
+    }
+  }
+
+  // --fault flush-out-binds: the end of a DML call is held back, as a server
+  // holds back out binds, until the client asks for it with a message of the
+  // same type.
+  async holdBackEnd() {
+    this.sendTTC(Buffer.from([C.MSG_FLUSH_OUT_BINDS]));
+    const pkt = await this.reader.next();
+    const ask = pkt && pkt.type === C.PKT_DATA ? pkt.buf.subarray(10) : null;
+    if (!ask || ask.length !== 1 || ask[0] !== C.MSG_FLUSH_OUT_BINDS) {
+      throw new Error('the client did not ask for the rest of the answer');
+    }
   }
 
   describe(w, cur) {

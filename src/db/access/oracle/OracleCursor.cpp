@@ -114,7 +114,6 @@ class TOracleCursor::TFetchCall : public TOracleCall {
       case mtBitVector: cursor_.ReadBitVector(r); return TStep::Continue;
       case mtDescribeInfo: cursor_.ReadDescribe(r); return TStep::Continue;
       case mtIoVector: cursor_.ReadIoVector(r); return TStep::Continue;
-      case mtFlushOutBinds: return TStep::End;
     }
     return TStep::NotMine;
   }

@@ -568,6 +568,13 @@ void TOracleSession::ReadResponse(TOracleCall& call) {
       case mtServerPiggyback:
         ReadServerPiggyback();
         break;
+      case mtFlushOutBinds: {
+        // The server holds back the rest of its answer (out binds) until the
+        // client asks for it with a message of the same type.
+        const uint8_t ask = mtFlushOutBinds;
+        transport_.SendData(&ask, 1);
+        break;
+      }
       default: {
         const TOracleCall::TStep step = call.Handle(type, r);
         if (step == TOracleCall::TStep::End) return;

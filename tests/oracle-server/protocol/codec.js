@@ -211,7 +211,12 @@ function readDateBytes(b) {
 }
 
 function encodeDate(text) { return dateBytes(parseDateTime(text), false); }
-function encodeTimestamp(text) { return dateBytes(parseDateTime(text), true); }
+// Like Oracle, a time stamp without a fraction of a second goes out in the
+// 7 bytes of a DATE.
+function encodeTimestamp(text) {
+  const t = parseDateTime(text);
+  return dateBytes(t, t.nanos !== 0);
+}
 
 // Offset in minutes east of UTC of a zone designation at a given UTC instant.
 // Milliseconds of a UTC calendar time. Date.UTC reads years 0 to 99 as

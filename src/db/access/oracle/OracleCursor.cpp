@@ -506,7 +506,8 @@ void TOracleCursor::ReadDescribe(TOracleReadBuffer& r) {
   r.SkipBytes();
   r.SkipUB4();  // maximum row size
   const uint32_t count = r.UB4();
-  if (count > 1000) ThrowOracleProtocolError("a query with " + std::to_string(count) + " columns was described");
+  // 4096 columns is the most a table may have (23ai with MAX_COLUMNS=EXTENDED).
+  if (count > 4096) ThrowOracleProtocolError("a query with " + std::to_string(count) + " columns was described");
   if (count > 0) r.Skip(1);
   const uint8_t fv = session_.FieldVersion();
   std::vector<TOracleColumn> columns(count);

@@ -443,9 +443,10 @@ void TOracleSession::Close() {
     callTimeoutMs_ = saved > 0 ? std::min(saved, kLogoffMs) : kLogoffMs;
     // Oracle commits an open transaction when the session logs off, so what
     // was not committed is rolled back first: leaving must never publish
-    // changes. This path serves both logging off and closing the connection.
+    // changes. The server's call status says whether a transaction is open.
+    // This path serves both logging off and closing the connection.
     try {
-      SimpleCall(kFnRollback);
+      if (TransactionInProgress()) SimpleCall(kFnRollback);
       SimpleCall(kFnLogoff);
     } catch (const std::exception&) {
       // Closing anyway; a session cut off without logoff is rolled back.

@@ -71,11 +71,12 @@ void AppendFraction(TDateText& out, int nanosecond) {
   for (int i = 0; i < len; ++i) out.Put(buf[i]);
 }
 
-// " hh:mm", with one "-" in front for a negative offset.
+// " +hh:mm" or " -hh:mm". The sign is always written: SQLite's date
+// functions read a signed offset and reject an unsigned one.
 void AppendOffset(TDateText& out, const TDateTimeValue& v) {
   bool negative = v.OffsetHour < 0 || v.OffsetMinute < 0;
   out.Put(' ');
-  if (negative) out.Put('-');
+  out.Put(negative ? '-' : '+');
   out.PutPadded(v.OffsetHour < 0 ? -v.OffsetHour : v.OffsetHour, 2);
   out.Put(':');
   out.PutPadded(v.OffsetMinute < 0 ? -v.OffsetMinute : v.OffsetMinute, 2);

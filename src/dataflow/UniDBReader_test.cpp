@@ -295,7 +295,7 @@ TEST(FieldValueText, FixedFormsOfDatesAndTimes) {
       {"no fraction", cell(TDateTimeValue{2024, 1, 2, 3, 4, 5}), ftTimeStamp, true, "2024-01-02 03:04:05.000"},
       {"negative offset, one sign", cell(west), ftTimeStampOffset, true, "2024-03-05 07:08:09.050 -05:30"},
       {"negative half hour", cell(westHalf), ftTimeStampOffset, true, "2024-03-05 07:08:09.050 -00:30"},
-      {"positive offset", cell(east), ftTimeStampOffset, true, "2024-03-05 07:08:09.050 05:30"},
+      {"positive offset is signed too", cell(east), ftTimeStampOffset, true, "2024-03-05 07:08:09.050 +05:30"},
       {"date text", text("2024-03-05 10:11:12"), ftDate, true, "2024-03-05"},
       {"not a date", text("soon"), ftDateTime, true, "soon"},
       {"not fixed", cell(v), ftDate, false, "2024-03-05 07:08:09.05"},

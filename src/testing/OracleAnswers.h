@@ -57,6 +57,8 @@ struct TDescribedColumn {
   const char* Name;
   uint8_t Precision = 0;
   int8_t Scale = 0;
+  const char* TypeSchema = "";  // of an object type
+  const char* TypeName = "";
 };
 
 inline void Describe(TOracleWriteBuffer& w, const std::vector<TDescribedColumn>& columns) {
@@ -82,8 +84,8 @@ inline void Describe(TOracleWriteBuffer& w, const std::vector<TDescribedColumn>&
     w.U8(1);
     w.U8(0);
     w.BytesWithTwoLengths(c.Name);
-    w.UB4(0);
-    w.UB4(0);
+    w.BytesWithTwoLengths(c.TypeSchema);
+    w.BytesWithTwoLengths(c.TypeName);
     w.UB2(1);
     w.UB4(0);
   }

@@ -585,7 +585,7 @@ TEST_F(CliTest, DatesAndTimesKeepTheirValuesInEveryZone) {
   const time_t ltz2 = 1719876600;  // 2024-07-01 23:30:00 UTC
   EXPECT_EQ(Query(db, "select ID, D, TS, TSTZ, LTZ from when_ order by ID"),
             (std::vector<std::string>{
-                "1|2024-01-15 01:02:03|2024-01-15 23:34:56.500|2024-01-15 12:34:56.000 02:00|" +
+                "1|2024-01-15 01:02:03|2024-01-15 23:34:56.500|2024-01-15 12:34:56.000 +02:00|" +
                     UtcText(ltz1 + SessionOffsetMinutes(ltz1) * 60) + ".000",
                 "2|2024-07-01 00:00:00|2024-03-10 02:30:00.000|2024-07-01 00:00:00.000 -05:00|" +
                     UtcText(ltz2 + SessionOffsetMinutes(ltz2) * 60) + ".000"}))

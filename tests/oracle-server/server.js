@@ -4,7 +4,8 @@
 //
 //   node tests/oracle-server/server.js --port 0 --db FILE [--seed FILE.sql]
 //        [--service FREEPDB1] [--sid FREE] [--user scott/tiger[@sysdba][@sysoper]]...
-//        [--verifier 12c|11g] [--rows N] [--clob-rows N] [--fault NAME]
+//        [--verifier 12c|11g|11g-on-12c] [--rows N] [--clob-rows N] [--fault NAME]
+//        [--logoff commit|rollback] [--tz offsets|regions] [--charset AL32UTF8|WE8MSWIN1252]
 //        [--tls CERTFILE KEYFILE [--client-ca FILE]]
 //
 // With --tls the listener speaks TLS (1.2 or later) only; with --client-ca it
@@ -20,18 +21,20 @@ const { Session } = require('./protocol/session');
 const { Verifier } = require('./protocol/auth');
 
 const USAGE = 'usage: server.js --port N --db FILE [--seed FILE.sql] [--service NAME] [--sid NAME] ' +
-  '[--user name/password[@sysdba][@sysoper]]... [--verifier 12c|11g] [--rows N] [--clob-rows N] [--fault NAME] ' +
+  '[--user name/password[@sysdba][@sysoper]]... [--verifier 12c|11g|11g-on-12c] [--rows N] [--clob-rows N] [--fault NAME] ' +
+  '[--logoff commit|rollback] [--tz offsets|regions] [--charset AL32UTF8|WE8MSWIN1252] ' +
   '[--tls CERTFILE KEYFILE [--client-ca FILE]]';
 
 const FAULTS = ['drop-mid-fetch', 'stall-mid-fetch', 'split7', 'nne-required', 'auth-msg23', 'ora-on-fetch',
-  'redirect', 'resend', 'escapes-in-errors'];
+  'redirect', 'resend', 'escapes-in-errors', 'idle-timeout', 'flush-out-binds',
+  'warnings', 'piggybacks'];
 
 function fail(msg) {
   process.stderr.write(`${msg}\n${USAGE}\n`);
   process.exit(2);
 }
 
-// --fault ora-on-fetch:N[:CODE]; the other faults take no argument.
+// --fault ora-on-fetch:N[:CODE], --fault idle-timeout[:MS]; the other faults take no argument.
 function parseFault(text) {
   const [name, ...args] = text.split(':');
   if (!FAULTS.includes(name)) fail(`unknown fault "${name}" (known: ${FAULTS.join(', ')})`);
@@ -46,6 +49,11 @@ function parseFault(text) {
     };
     return { name, n, code, text: texts[code] || 'error injected by the test server' };
   }
+  if (name === 'idle-timeout') {
+    const ms = parseInt(args[0] || '1000', 10);
+    if (!(ms >= 1) || args.length > 1) fail(`bad fault argument in "${text}"`);
+    return { name, ms };
+  }
   if (args.length) fail(`fault "${name}" takes no argument`);
   return { name };
 }
@@ -55,6 +63,7 @@ function parseArgs(argv) {
     port: null, db: null, seed: null, service: 'FREEPDB1', sid: 'FREE', userSpecs: [],
     verifier: '12c', rows: 0, clobRows: 0, fault: null, debug: !!process.env.ORACLE_TEST_SERVER_DEBUG,
     backendModule: null, tls: null, clientCa: null,
+    logoff: 'commit', tz: 'offsets', charset: 'AL32UTF8',
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -77,13 +86,19 @@ function parseArgs(argv) {
       case '--debug': cfg.debug = true; break;
       case '--tls': cfg.tls = { cert: val(), key: val() }; break;
       case '--client-ca': cfg.clientCa = val(); break;
+      case '--logoff': cfg.logoff = val(); break;
+      case '--tz': cfg.tz = val(); break;
+      case '--charset': cfg.charset = val().toUpperCase(); break;
       case '-h': case '--help': process.stdout.write(USAGE + '\n'); process.exit(0); break;
       default: fail(`unknown option ${a}`);
     }
   }
   if (cfg.port === null || !(cfg.port >= 0 && cfg.port <= 65535)) fail('--port is required (0 picks a free port)');
   if (!cfg.db) fail('--db is required');
-  if (!['12c', '11g'].includes(cfg.verifier)) fail('--verifier must be 12c or 11g');
+  if (!['12c', '11g', '11g-on-12c'].includes(cfg.verifier)) fail('--verifier must be 12c, 11g or 11g-on-12c');
+  if (!['commit', 'rollback'].includes(cfg.logoff)) fail('--logoff must be commit or rollback');
+  if (!['offsets', 'regions'].includes(cfg.tz)) fail('--tz must be offsets or regions');
+  if (!['AL32UTF8', 'WE8MSWIN1252'].includes(cfg.charset)) fail('--charset must be AL32UTF8 or WE8MSWIN1252');
   if (!(cfg.rows >= 0)) fail('--rows must be a number of rows');
   if (!(cfg.clobRows >= 0)) fail('--clob-rows must be a number of rows');
   if (cfg.clientCa && !cfg.tls) fail('--client-ca needs --tls');

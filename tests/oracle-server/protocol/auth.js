@@ -1,11 +1,15 @@
 'use strict';
 // Server side of the O5LOGON password handshake, for the 12c verifier
-// (PBKDF2-SHA512 / AES-256) and the 11g verifier (SHA-1 / AES-192).
+// (PBKDF2-SHA512 / AES-256), the 11g verifier (SHA-1 / AES-192) as an 11g
+// server uses it (48-byte session key halves, MD5 combo key), and the 11g
+// verifier as 12c and later servers use it ('11g-on-12c': verifier type
+// 0x1B25, 32-byte halves and a PBKDF2 combo key as long as the 11g key).
 
 const crypto = require('crypto');
 
 const VERIFIER_12C = 0x4815;
 const VERIFIER_11G = 0xb152;
+const VERIFIER_11G_ON_12C = 0x1b25;
 const VGEN_COUNT = 4096;   // iterations that derive the password key
 const SDER_COUNT = 3;      // iterations that derive the combined session key
 
@@ -33,7 +37,7 @@ class Verifier {
       : (n) => crypto.randomBytes(n);
     this.known = password !== null;
     const pw = Buffer.from(password === null ? crypto.randomBytes(16).toString('hex') : password, 'utf8');
-    if (kind === '11g') {
+    if (kind === '11g' || kind === '11g-on-12c') {
       this.salt = rnd(10, 'salt');
       const h = crypto.createHash('sha1').update(pw).update(this.salt).digest();
       this.key = Buffer.concat([h, Buffer.alloc(4)]);
@@ -63,9 +67,10 @@ class Handshake {
   // Key/value pairs answering phase one.
   phaseOneParams() {
     const enc = encryptRaw(this.v.key, this.serverHalf);
+    const type = { '11g': VERIFIER_11G, '11g-on-12c': VERIFIER_11G_ON_12C }[this.v.kind] || VERIFIER_12C;
     const out = [
       ['AUTH_SESSKEY', enc.toString('hex').toUpperCase(), 0],
-      ['AUTH_VFR_DATA', this.v.salt.toString('hex').toUpperCase(), this.v.kind === '11g' ? VERIFIER_11G : VERIFIER_12C],
+      ['AUTH_VFR_DATA', this.v.salt.toString('hex').toUpperCase(), type],
     ];
     if (this.v.kind !== '11g') {
       out.push(['AUTH_PBKDF2_CSK_SALT', this.cskSalt.toString('hex').toUpperCase(), 0]);
@@ -89,9 +94,11 @@ class Handshake {
       this.combo = Buffer.concat([p1, p2]).subarray(0, 24);
     } else {
       if (clientHalf.length < 32) return false;
-      const mix = Buffer.from(Buffer.concat([clientHalf.subarray(0, 32), this.serverHalf.subarray(0, 32)])
+      // as long as the verifier key: 24 bytes from each half for an 11g verifier
+      const n = this.v.key.length;
+      const mix = Buffer.from(Buffer.concat([clientHalf.subarray(0, n), this.serverHalf.subarray(0, n)])
         .toString('hex').toUpperCase(), 'utf8');
-      this.combo = crypto.pbkdf2Sync(mix, this.cskSalt, SDER_COUNT, 32, 'sha512');
+      this.combo = crypto.pbkdf2Sync(mix, this.cskSalt, SDER_COUNT, n, 'sha512');
     }
     const enc = Buffer.from(encPasswordHex, 'hex');
     if (enc.length < 32 || enc.length % 16) return false;
@@ -109,4 +116,4 @@ class Handshake {
   }
 }
 
-module.exports = { Verifier, Handshake, encryptRaw, decryptRaw, VERIFIER_12C, VERIFIER_11G };
+module.exports = { Verifier, Handshake, encryptRaw, decryptRaw, VERIFIER_12C, VERIFIER_11G, VERIFIER_11G_ON_12C };

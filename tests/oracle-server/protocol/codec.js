@@ -4,6 +4,7 @@
 
 const DURATION_MID = 0x80000000;
 const DURATION_OFFSET = 60;
+const { regionBytes } = require('./tzregions');
 const TZ_HOUR_OFFSET = 20;
 const TZ_MINUTE_OFFSET = 60;
 
@@ -210,7 +211,12 @@ function readDateBytes(b) {
 }
 
 function encodeDate(text) { return dateBytes(parseDateTime(text), false); }
-function encodeTimestamp(text) { return dateBytes(parseDateTime(text), true); }
+// Like Oracle, a time stamp without a fraction of a second goes out in the
+// 7 bytes of a DATE.
+function encodeTimestamp(text) {
+  const t = parseDateTime(text);
+  return dateBytes(t, t.nanos !== 0);
+}
 
 // Offset in minutes east of UTC of a zone designation at a given UTC instant.
 // Milliseconds of a UTC calendar time. Date.UTC reads years 0 to 99 as
@@ -242,8 +248,10 @@ function shiftMinutes(t, minutes) {
     hour: d.getUTCHours(), minute: d.getUTCMinutes(), second: d.getUTCSeconds() };
 }
 
-// TIMESTAMP WITH TIME ZONE: the instant in UTC followed by the zone as hour/minute offsets.
-function encodeTimestampTZ(text) {
+// TIMESTAMP WITH TIME ZONE: the instant in UTC followed by the zone as
+// hour/minute offsets, or as a region id when `regionIds` (name -> id) knows
+// the zone's name.
+function encodeTimestampTZ(text, regionIds = null) {
   const t = parseDateTime(text);
   const zone = t.zone || '+00:00';
   const localAsUtc = utcMs(t.year, t.month - 1, t.day, t.hour, t.minute, t.second);
@@ -252,6 +260,10 @@ function encodeTimestampTZ(text) {
   const utc = shiftMinutes(t, -off);
   const b = Buffer.alloc(13);
   dateBytes(utc, true).copy(b);
+  if (regionIds && regionIds.has(zone)) {
+    [b[11], b[12]] = regionBytes(regionIds.get(zone));
+    return b;
+  }
   const sign = off < 0 ? -1 : 1;
   b[11] = sign * Math.floor(Math.abs(off) / 60) + TZ_HOUR_OFFSET;
   b[12] = sign * (Math.abs(off) % 60) + TZ_MINUTE_OFFSET;

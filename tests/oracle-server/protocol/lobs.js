@@ -4,33 +4,41 @@
 
 const C = require('./constants');
 const { textBytes } = require('./types');
+const { encode1252, decode1252 } = require('./charsets');
 
 const LOCATOR_SIZE = 40;
 const CHUNK_SIZE = 8132;
 
 class LobStore {
-  constructor() {
+  // `singleByte`: CLOBs are kept in WE8MSWIN1252, one byte per character.
+  constructor(singleByte = false) {
     this.items = new Map();
     this.nextId = 1;
+    this.singleByte = singleByte;
   }
 
   // Keeps a value and returns { locator, length, chunkSize }.
   register(desc, value) {
     const id = this.nextId++;
     const isChar = desc.wireType === C.T_CLOB;
-    // character LOBs travel in UTF-16, lengths and offsets count UTF-16 units
-    const data = isChar ? textBytes(String(value), C.CSFRM_NCHAR) : Buffer.from(value);
+    const nchar = desc.csfrm === C.CSFRM_NCHAR;
+    // Character LOBs travel in UTF-16, lengths and offsets count UTF-16
+    // units; in a single-byte database a CLOB counts characters and is read
+    // as UTF-8.
+    const singleByte = isChar && !nchar && this.singleByte;
+    const data = singleByte ? encode1252(String(value))
+      : isChar ? textBytes(String(value), C.CSFRM_NCHAR) : Buffer.from(value);
     const loc = Buffer.alloc(LOCATOR_SIZE);
     loc.writeUInt16BE(LOCATOR_SIZE - 2, 0);
     loc.writeUInt16BE(1, 2);
     loc[4] = isChar ? 0x00 : 0x01;           // BLOB flag
     loc[5] = 0x08;                           // initialised
-    loc[6] = isChar ? 0x80 : 0x00;           // variable-width character set: UTF-16 data
+    loc[6] = isChar && !singleByte ? 0x80 : 0x00;   // variable-width character set: UTF-16 data
     loc.writeUInt32BE(id, 16);
     loc.write('LOB', 24, 'ascii');
-    const item = { id, isChar, nchar: desc.csfrm === C.CSFRM_NCHAR, data, locator: loc };
+    const item = { id, isChar, nchar, singleByte, data, locator: loc };
     this.items.set(id, item);
-    return { locator: loc, length: isChar ? data.length / 2 : data.length, chunkSize: CHUNK_SIZE };
+    return { locator: loc, length: isChar && !singleByte ? data.length / 2 : data.length, chunkSize: CHUNK_SIZE };
   }
 
   lookup(locator) {
@@ -42,6 +50,7 @@ class LobStore {
   valueOf(locator) {
     const item = this.lookup(locator);
     if (!item) return null;
+    if (item.singleByte) return decode1252(item.data);
     return item.isChar ? Buffer.from(item.data).swap16().toString('utf16le') : Buffer.from(item.data);
   }
 

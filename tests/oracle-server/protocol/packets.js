@@ -94,6 +94,8 @@ function redirectPacket(address, connectData) {
   return withHeader(C.PKT_REDIRECT, body, C.FLAG_REDIRECT_SPLIT);
 }
 
+function controlPacket(body, large) { return withHeader(C.PKT_CONTROL, body, 0, large); }
+
 function resendPacket() { return withHeader(C.PKT_RESEND, Buffer.alloc(0)); }
 
 function markerPacket(kind, large) {
@@ -117,5 +119,6 @@ function dataPackets(payload, sdu, large, dataFlags = 0) {
 }
 
 module.exports = {
+  controlPacket,
   PacketReader, acceptPacket, refusePacket, redirectPacket, resendPacket, markerPacket, dataPackets, withHeader,
 };

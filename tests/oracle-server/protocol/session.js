@@ -8,6 +8,8 @@ const P = require('./packets');
 const { Handshake } = require('./auth');
 const { describeColumn, writeColumnValue, decodeBindValue, isLob } = require('./types');
 const { LobStore } = require('./lobs');
+const { REGION_IDS } = require('./tzregions');
+const { CHARSET_WE8MSWIN1252, encode1252, decode1252 } = require('./charsets');
 
 const SERVER_BANNER = 'x86_64/Linux 2.4.xx';
 // 23.4.0.24.5 in the layout used from TTC field version 11 on
@@ -50,10 +52,12 @@ class Session {
     this.pending = Buffer.alloc(0);
     this.cursors = new Map();
     this.nextCursor = 1;
-    this.lobs = new LobStore();
+    this.lobs = new LobStore(this.cfg.charset === 'WE8MSWIN1252');
     this.db = null;
     this.txn = false;
     this.fetchCalls = 0;
+    this.regionIds = this.cfg.tz === 'regions' ? REGION_IDS : null;
+    this.valueOptions = { regionIds: this.regionIds, singleByte: this.cfg.charset === 'WE8MSWIN1252' };
     this.writeChain = Promise.resolve();
     socket.setNoDelay(true);
   }
@@ -554,7 +558,9 @@ class Session {
 
   async ttcLoop() {
     for (;;) {
+      this.armIdleTimeout();
       const req = await this.nextRequest();
+      clearTimeout(this.idleTimer);
       if (!req) return;
       this.log('request', req.kind, req.fn || '', req.sql || '');
       for (const pb of req.piggybacks || []) this.applyPiggyback(pb);
@@ -574,6 +580,22 @@ class Session {
         default: throw new Error(`unhandled request ${req.kind}`);
       }
     }
+  }
+
+  // --fault idle-timeout[:MS]: a logged-on session left idle for MS
+  // milliseconds (default 1000) is ended the way a server ends a session past
+  // its profile's idle time: an in-band notification (CONTROL packet, command
+  // 8) with ORA-02396, then the connection closes.
+  armIdleTimeout() {
+    const fault = this.cfg.fault;
+    if (!fault || fault.name !== 'idle-timeout' || !this.db) return;
+    this.idleTimer = setTimeout(() => {
+      const body = Buffer.alloc(14);
+      body.writeUInt16BE(8, 0);        // command: error
+      body.writeUInt32BE(22, 2);       // an ORA error
+      body.writeUInt32BE(2396, 6);     // exceeded maximum idle time
+      this.send(P.controlPacket(body, this.large)).then(() => this.socket.destroy());
+    }, fault.ms);
   }
 
   async guard(fn, req) {
@@ -607,7 +629,7 @@ class Session {
     w.u8(C.MSG_PROTOCOL);
     w.u8(6); w.u8(0);
     w.raw(Buffer.from(SERVER_BANNER + '\0', 'ascii'));
-    w.u16le(C.CHARSET_UTF8);
+    w.u16le(this.cfg.charset === 'WE8MSWIN1252' ? CHARSET_WE8MSWIN1252 : C.CHARSET_UTF8);
     w.u8(1);                                   // server flags
     w.u16le(0);                                // no elements
     const fdo = Buffer.alloc(16);              // format descriptor: only the national charset matters
@@ -741,10 +763,15 @@ class Session {
       case C.FN_COMMIT: if (this.db) this.db.commit(); this.txn = false; break;
       case C.FN_ROLLBACK: if (this.db) this.db.rollback(); this.txn = false; break;
       case C.FN_LOGOFF:
-        // Logoff ends the database session: roll back what is open and give
-        // the SQLite connection back now, not when the socket closes.
+        // Logoff ends the database session. Oracle commits what is open
+        // (--logoff commit, the default); --logoff rollback discards it. The
+        // SQLite connection goes back now, not when the socket closes.
         if (this.db) {
-          try { this.db.rollback(); } catch (e) { /* nothing open */ }
+          if (this.cfg.logoff === 'rollback') {
+            try { this.db.rollback(); } catch (e) { /* nothing open */ }
+          } else {
+            try { this.db.commit(); } catch (e) { /* ends anyway, as a failed commit does */ }
+          }
           try { this.db.close(); } catch (e) { /* already gone */ }
           this.db = null;
         }
@@ -845,12 +872,62 @@ class Session {
         this.sendTTC(w.result());
         return true;
       }
+      this.answerExtras(w);
       this.errorMessage(null, { cursorId: cur.id, rowCount: 0 }, w);
     } else {
+      if (this.cfg.fault && this.cfg.fault.name === 'flush-out-binds') await this.holdBackEnd();
+      this.answerExtras(w);
       this.errorMessage(null, { cursorId: cur.id, rowCount }, w);
     }
     this.sendTTC(w.result());
     return true;
+  }
+
+  // Messages real servers put into ordinary answers, before their end:
+  // --fault warnings adds a WARNING (ORA-24344, as after creating a PL/SQL
+  // unit with compilation errors), --fault piggybacks one server piggyback of
+  // each kind a client must step over.
+  answerExtras(w) {
+    const fault = this.cfg.fault;
+    if (fault && fault.name === 'warnings') {
+      const text = Buffer.from('ORA-24344: success with compilation error\n');
+      w.u8(C.MSG_WARNING);
+      w.ub2(24344);
+      w.ub2(text.length);
+      w.ub2(0);                                  // flags
+      w.bytes(text);
+    }
+    if (fault && fault.name === 'piggybacks') {
+      const pb = (opcode) => { w.u8(C.MSG_SERVER_PIGGYBACK); w.u8(opcode); };
+      pb(1);                                     // query cache invalidation
+      pb(3);                                     // trace event
+      pb(2);                                     // shared server process id
+      w.ub2(4); w.u8(0); w.raw(Buffer.from([0, 0, 0x30, 0x39]));
+      pb(7);                                     // logical transaction id
+      const ltxid = Buffer.alloc(20, 0x4c);
+      w.ub4(ltxid.length); w.bytes(ltxid);
+      pb(8);                                     // application continuity replay context
+      const replay = Buffer.alloc(12, 0x52);
+      w.ub2(1); w.u8(0); w.ub4(0); w.ub4(0); w.u8(0); w.ub4(replay.length); w.bytes(replay);
+      pb(9);                                     // extended sync
+      w.ub2(0); w.u8(0);
+      pb(10);                                    // session signature
+      w.ub2(3); w.u8(0); w.ub8(1); w.ub8(2); w.ub8(3);
+      pb(4);                                     // session state returned, no elements
+      w.ub2(0); w.u8(0); w.ub2(0); w.ub4(0); w.ub4(this.sessionId || 0); w.ub2(1000 + (this.sessionId || 0));
+    }
+  }
+
+  // --fault flush-out-binds: the end of a DML call is held back, as a server
+  // holds back out binds, until the client asks for it with a message of the
+  // same type.
+  async holdBackEnd() {
+    this.sendTTC(Buffer.from([C.MSG_FLUSH_OUT_BINDS]));
+    const pkt = await this.reader.next();
+    const ask = pkt && pkt.type === C.PKT_DATA ? pkt.buf.subarray(10) : null;
+    if (!ask || ask.length !== 1 || ask[0] !== C.MSG_FLUSH_OUT_BINDS) {
+      throw new Error('the client did not ask for the rest of the answer');
+    }
   }
 
   describe(w, cur) {
@@ -927,7 +1004,7 @@ class Session {
       w.u8(C.MSG_ROW_DATA);
       for (let i = 0; i < ncols; i++) {
         if (sent && !sent[i]) continue;
-        writeColumnValue(w, cur.descs[i], types[i], row[i], this.lobs);
+        writeColumnValue(w, cur.descs[i], types[i], row[i], this.lobs, this.valueOptions);
       }
       cur.lastRow = row;
       cur.rowCount++;
@@ -975,7 +1052,7 @@ class Session {
   onLob(req) {
     const w = new Writer();
     const item = req.locator ? this.lobs.lookup(req.locator) : null;
-    const unitBytes = item && item.isChar ? 2 : 1;
+    const unitBytes = item && item.isChar && !item.singleByte ? 2 : 1;
     let amount = req.amount || 0;
     let flag = null;
     switch (req.op) {
@@ -996,7 +1073,8 @@ class Session {
         }
         if (count > 0) {
           w.u8(C.MSG_LOB_DATA);
-          w.bytes(item.data.subarray(start * unitBytes, (start + count) * unitBytes));
+          const piece = item.data.subarray(start * unitBytes, (start + count) * unitBytes);
+          w.bytes(item.singleByte ? Buffer.from(decode1252(piece), 'utf8') : piece);
         }
         amount = count;
         break;
@@ -1012,8 +1090,9 @@ class Session {
         const start = Math.max(0, req.srcOffset - 1) * unitBytes;
         const head = item.data.subarray(0, Math.min(start, item.data.length));
         const pad = Buffer.alloc(Math.max(0, start - item.data.length));
-        const tail = item.data.subarray(Math.min(item.data.length, start + req.data.length));
-        item.data = Buffer.concat([head, pad, req.data, tail]);
+        const data = item.singleByte ? encode1252(req.data.toString('utf8')) : req.data;
+        const tail = item.data.subarray(Math.min(item.data.length, start + data.length));
+        item.data = Buffer.concat([head, pad, data, tail]);
         break;
       }
       case C.LOB_TRIM:

@@ -4,6 +4,7 @@
 
 const C = require('./constants');
 const codec = require('./codec');
+const { through1252 } = require('./charsets');
 
 // Wire description of each column type the backend reports.
 function describeColumn(col) {
@@ -69,8 +70,11 @@ function textBytes(s, csfrm) {
 
 // Encodes one value of a result column. `asType` is the type the client
 // defined for the column (or the described type), `lobs` registers LOB values
-// and returns their locators.
-function writeColumnValue(w, d, asType, value, lobs) {
+// and returns their locators. `opts.regionIds` sends named time zones as
+// region ids; `opts.singleByte` passes database-charset text through
+// WE8MSWIN1252, as a database in that character set stores it.
+function writeColumnValue(w, d, asType, value, lobs, opts = {}) {
+  if (opts.singleByte && typeof value === 'string' && d.csfrm !== C.CSFRM_NCHAR) value = through1252(value);
   if (asType === C.T_LONG || asType === C.T_LONG_RAW) {
     if (value === null || value === undefined) w.u8(0);
     else if (Buffer.isBuffer(value)) w.bytes(value);
@@ -102,7 +106,7 @@ function writeColumnValue(w, d, asType, value, lobs) {
     case C.T_BINARY_DOUBLE: w.bytes(codec.encodeBinaryDouble(value)); return;
     case C.T_DATE: w.bytes(codec.encodeDate(value)); return;
     case C.T_TIMESTAMP: case C.T_TIMESTAMP_LTZ: w.bytes(codec.encodeTimestamp(value)); return;
-    case C.T_TIMESTAMP_TZ: w.bytes(codec.encodeTimestampTZ(value)); return;
+    case C.T_TIMESTAMP_TZ: w.bytes(codec.encodeTimestampTZ(value, opts.regionIds)); return;
     case C.T_INTERVAL_YM: w.bytes(codec.encodeIntervalYM(value)); return;
     case C.T_INTERVAL_DS: w.bytes(codec.encodeIntervalDS(value)); return;
     case C.T_RAW: w.bytes(Buffer.isBuffer(value) ? value : Buffer.from(String(value), 'hex')); return;

@@ -27,6 +27,7 @@ test('NUMBER encoding', () => {
 test('date, timestamp and interval encodings', () => {
   assert.strictEqual(codec.encodeDate('2024-02-29 13:45:10').toString('hex'), '787c021d0e2e0b');
   assert.strictEqual(codec.encodeTimestamp('1999-12-31 23:59:59.999999999').toString('hex'), '77c70c1f183c3c3b9ac9ff');
+  assert.strictEqual(codec.encodeTimestamp('1999-12-31 23:59:59').toString('hex'), '77c70c1f183c3c');
   // stored in UTC with the zone as hour+20 / minute+60
   const tz = codec.encodeTimestampTZ('2024-01-15 10:30:00.000000000 +05:30');
   assert.strictEqual(tz.toString('hex'), '787c010f0601010000000019' + '5a');

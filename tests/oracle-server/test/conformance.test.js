@@ -208,6 +208,7 @@ async function runSql(conn, step) {
     res = await conn.execute(step.sql, binds, nodeOptions(step.options));
   } catch (err) {
     if (e.ora) { assert.match(err.message, ORA_RE(e.ora)); return; }
+    if (e.inband) { assert.match(err.message, new RegExp(`NJS-513: .*ORA-${e.inband}\\b`)); return; }
     throw err;
   }
   assert.ok(!e.ora, `expected ORA-${e.ora}`);
@@ -231,7 +232,11 @@ async function runSteps(port, steps) {
     for (const step of steps) {
       if (step.commit) await conn.commit();
       else if (step.rollback) await conn.rollback();
-      else if (step.newConnection) {
+      else if (step.sleepMs) await new Promise((resolve) => setTimeout(resolve, step.sleepMs));
+      else if (step.logoff) {
+        await conn.close();
+        conn = await H.connect(port);
+      } else if (step.newConnection) {
         const other = await H.connect(port);
         try { await runSql(other, step.newConnection); } finally { await other.close(); }
       } else if (step.many) {
@@ -285,7 +290,11 @@ test('query scripts', async (t) => {
   const table = H.loadTable('queries');
   await withServer(['--user', 'scott/tiger'], async (srv) => {
     for (const s of table.scripts) {
-      await t.test(s.name, () => runSteps(srv.port, s.steps));
+      if (s.server) {
+        await t.test(s.name, () => withServer(['--user', 'scott/tiger', ...s.server], (own) => runSteps(own.port, s.steps)));
+      } else {
+        await t.test(s.name, () => runSteps(srv.port, s.steps));
+      }
     }
   });
 });

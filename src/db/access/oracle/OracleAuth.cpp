@@ -5,8 +5,10 @@
 // || vfr) || 0000. The server's session key half decrypts under the key; the
 // client draws its own half of the same length and encrypts it the same way.
 // The combo key is PBKDF2-SHA512 over the upper-case hex of (client half ||
-// server half), 32 bytes each, for 12c, and MD5(xor[16:32]) || MD5(xor[32:40])
-// cut to 24 bytes for 11g. The password travels as AES(combo, 16 random bytes
+// server half), as many bytes of each as the key is long, when the halves are
+// 32 bytes (always with a 12c verifier, and with an 11g verifier on 12c and
+// later servers), and MD5(xor[16:32]) ||
+// MD5(xor[32:40]) cut to 24 bytes when they are 48 bytes (11g servers). The password travels as AES(combo, 16 random bytes
 // || password).
 #include "db/access/oracle/OracleAuth.h"
 
@@ -156,20 +158,30 @@ TO5LogonAnswer AnswerO5Logon(const TO5LogonChallenge& c, std::string_view passwo
     key = O5Logon11gKey(password, vfr);
   }
 
+  // The verifier decides the password key; the length of the server's half
+  // decides the combo key. A 12c or later server holding only an 11g verifier
+  // sends a 32-byte half under the 11g key, with the PBKDF2 parameters.
   std::string serverHalf = OracleAesDecrypt(key, serverKey);
   TScrub scrubServerHalf{serverHalf};
   const size_t halfLength = serverHalf.size();
-  if (halfLength != (is12c ? 32u : 48u)) Fail("the server's session key has an unexpected length");
+  const bool longHalf = halfLength == 48;
+  if (!longHalf && halfLength != 32)
+    Fail("the server's session key has an unexpected length of " + std::to_string(halfLength) + " bytes");
   std::string clientHalf = RandomBytes(random, halfLength);
   TScrub scrubClientHalf{clientHalf};
 
   TO5LogonAnswer answer;
   answer.ClientSessKey = HexEncodeUpper(OracleAesEncrypt(key, clientHalf)).substr(0, 2 * halfLength);
-  if (is12c) {
+  if (!longHalf) {
+    if (c.CskSalt.empty() || c.SderCount == 0)
+      Fail("the server sent a 32-byte session key without its key derivation parameters");
+    // The combo key is as long as the verifier's key: 32 bytes for 12c, 24
+    // for 11g, each half contributing that many bytes.
+    const size_t comboLength = key.size();
     const std::string salt = HexDecode(c.CskSalt);
-    std::string mixed = HexEncodeUpper(clientHalf.substr(0, 32) + serverHalf.substr(0, 32));
+    std::string mixed = HexEncodeUpper(clientHalf.substr(0, comboLength) + serverHalf.substr(0, comboLength));
     TScrub scrubMixed{mixed};
-    answer.ComboKey = Pbkdf2Sha512(mixed, salt, c.SderCount, 32);
+    answer.ComboKey = Pbkdf2Sha512(mixed, salt, c.SderCount, comboLength);
   } else {
     std::string mixed(24, '\0');
     TScrub scrubMixed{mixed};

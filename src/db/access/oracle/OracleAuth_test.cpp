@@ -152,6 +152,69 @@ TEST(OracleAuth, TwelveCExchangeAgreesWithServerSide) {
   EXPECT_FALSE(CheckO5LogonServerResponse(combo, "ABC"));
 }
 
+std::string Pbkdf2(std::string_view secret, std::string_view salt, int iterations, size_t length) {
+  std::string out(length, '\0');
+  PKCS5_PBKDF2_HMAC(secret.data(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+                    int(salt.size()), iterations, EVP_sha512(), int(length), reinterpret_cast<unsigned char*>(out.data()));
+  return out;
+}
+
+// 12c and later servers that keep only an 11g verifier for an account send
+// type 0x1B25 with the 11g salt, but a 32-byte session key half and the PBKDF2
+// parameters: the key is the 11g one, the combo key derived as for 12c but
+// AES-192 sized.
+TEST(OracleAuth, ElevenGVerifierOnTwelveCServerUsesTheShortHalves) {
+  const std::string password = "tiger";
+  const std::string salt = HexDecode("0A1B2C3D4E5F60718293");
+  const std::string key = O5Logon11gKey(password, salt);
+  const std::string serverHalf(32, '\x3C');
+  TO5LogonChallenge challenge;
+  challenge.VerifierType = kOracleVerifier11g2;
+  challenge.VfrData = HexEncodeUpper(salt);
+  challenge.ServerSessKey = HexEncodeUpper(OracleAesEncrypt(key, serverHalf)).substr(0, 64);
+  challenge.VgenCount = 4096;
+  challenge.CskSalt = "00112233445566778899AABBCCDDEEFF";
+  challenge.SderCount = 3;
+
+  const TO5LogonAnswer answer = AnswerO5Logon(challenge, password, OracleSecureRandom());
+  ASSERT_EQ(answer.ClientSessKey.size(), 64u);
+  const std::string clientHalf = OracleAesDecrypt(key, HexDecode(answer.ClientSessKey));
+  // The combo key takes the verifier key's length, 24 bytes, from each half.
+  const std::string combo =
+      Pbkdf2(HexEncodeUpper(clientHalf.substr(0, 24) + serverHalf.substr(0, 24)), HexDecode(challenge.CskSalt), 3, 24);
+  EXPECT_EQ(answer.ComboKey, combo);
+  EXPECT_EQ(OracleAesDecrypt(combo, HexDecode(answer.Password)).substr(16, password.size()), password);
+  EXPECT_TRUE(answer.SpeedyKey.empty());
+
+  // Without the derivation parameters the short half cannot be used.
+  challenge.CskSalt.clear();
+  try {
+    AnswerO5Logon(challenge, password, OracleSecureRandom());
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("key derivation parameters"), std::string::npos) << e.what();
+  }
+}
+
+// The first logon answer of a real 12c-era server for an account with only an
+// 11g verifier (testdata/README.md names the source). The password is not
+// known, so this shows the shape: any password opens a 32-byte half, and the
+// client answers with 32 bytes of its own rather than refusing the key.
+TEST(OracleAuth, ElevenGVerifierCapturedFromTwelveCServer) {
+  TO5LogonChallenge challenge;
+  challenge.VerifierType = 0x1B25;
+  challenge.ServerSessKey = "60C3B34428156FC1BEFF146B805DBA937B0683189A92B9C39CE6D87F98B57813";
+  challenge.VfrData = "782946B2C7E5F83C9CB8";
+  challenge.CskSalt = "1B14FFE3E18280AF7637EB2EAF73C358";
+  challenge.VgenCount = 4096;
+  challenge.SderCount = 3;  // past the visible part of the capture
+  ASSERT_EQ(challenge.ServerSessKey.size(), 64u);
+  const TO5LogonAnswer answer = AnswerO5Logon(challenge, "unknown", OracleSecureRandom());
+  EXPECT_EQ(answer.ClientSessKey.size(), 64u);
+  EXPECT_EQ(answer.ComboKey.size(), 24u);
+  EXPECT_TRUE(answer.SpeedyKey.empty());
+}
+
 TEST(OracleAuth, UnusableVerifiersNameTheProblem) {
   TO5LogonChallenge challenge;
   challenge.VerifierType = kOracleVerifier10g;

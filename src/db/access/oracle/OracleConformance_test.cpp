@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <variant>
 
 #include "app/Errors.h"
@@ -486,6 +488,11 @@ class TScriptRunner {
         session_->Commit();
       } else if (step.Has("rollback")) {
         session_->Rollback();
+      } else if (step.Has("sleepMs")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(step["sleepMs"].Int()));
+      } else if (step.Has("logoff")) {
+        session_->Close();
+        Reconnect();
       } else if (step.Has("newConnection")) {
         TScriptRunner other(port_);
         other.Sql(step["newConnection"]);
@@ -579,6 +586,13 @@ class TScriptRunner {
         EXPECT_FALSE(session_->IsConnected()) << err.what();
         return;
       }
+      if (e.Has("inband")) {
+        // the server's reason, by its number, not a bare end-of-file
+        EXPECT_EQ(err.code(), e["inband"].Int()) << err.what();
+        EXPECT_NE(std::string(err.what()).find("ended the session"), std::string::npos) << err.what();
+        EXPECT_FALSE(session_->IsConnected());
+        return;
+      }
       ASSERT_TRUE(e.Has("ora")) << err.what();
       EXPECT_EQ(err.code(), e["ora"].Int()) << err.what();
       if (e.Has("rowsBefore")) EXPECT_EQ(rows.size(), size_t(e["rowsBefore"].Int()));
@@ -615,6 +629,14 @@ TEST(OracleConformance, QueryScripts) {
   OracleTestServer server({"--user", "scott/tiger"});
   for (const TJson& script : table["scripts"].Items) {
     SCOPED_TRACE(script["name"].Text);
+    if (script.Has("server")) {
+      std::vector<std::string> args{"--user", "scott/tiger"};
+      for (const std::string& a : Strings(script["server"])) args.push_back(a);
+      OracleTestServer own(args);
+      TScriptRunner runner(own.Port());
+      runner.Run(script["steps"]);
+      continue;
+    }
     TScriptRunner runner(server.Port());
     runner.Run(script["steps"]);
   }

@@ -15,6 +15,22 @@
 namespace corvane {
 namespace {
 
+// The failure of a column this client cannot read, naming the column and its
+// type and how a query source can copy it anyway.
+std::string UnreadableColumnMessage(const std::string& column, const std::string& type) {
+  const std::string quoted = "\"" + column + "\"";
+  std::string how;
+  if (type == "SYS.XMLTYPE" || type == "PUBLIC.XMLTYPE")
+    how = "XMLSERIALIZE(DOCUMENT " + quoted + " AS CLOB) AS " + quoted;
+  else if (type == "MDSYS.SDO_GEOMETRY" || type == "PUBLIC.SDO_GEOMETRY")
+    how = "SDO_UTIL.TO_WKTGEOMETRY(" + quoted + ") AS " + quoted;
+  else if (type == "JSON")
+    how = "JSON_SERIALIZE(" + quoted + " RETURNING CLOB) AS " + quoted;
+  std::string message = "Column " + quoted + " has Oracle type " + type + ", which this program cannot read. ";
+  if (how.empty()) return message + "To copy it, use a query source that converts the column to text, a number or a LOB.";
+  return message + "To copy it, use a query source that selects " + how + ".";
+}
+
 constexpr uint8_t kFnExecute = 94;
 constexpr uint8_t kFnFetch = 5;
 
@@ -114,7 +130,6 @@ class TOracleCursor::TFetchCall : public TOracleCall {
       case mtBitVector: cursor_.ReadBitVector(r); return TStep::Continue;
       case mtDescribeInfo: cursor_.ReadDescribe(r); return TStep::Continue;
       case mtIoVector: cursor_.ReadIoVector(r); return TStep::Continue;
-      case mtFlushOutBinds: return TStep::End;
     }
     return TStep::NotMine;
   }
@@ -507,7 +522,8 @@ void TOracleCursor::ReadDescribe(TOracleReadBuffer& r) {
   r.SkipBytes();
   r.SkipUB4();  // maximum row size
   const uint32_t count = r.UB4();
-  if (count > 1000) ThrowOracleProtocolError("a query with " + std::to_string(count) + " columns was described");
+  // 4096 columns is the most a table may have (23ai with MAX_COLUMNS=EXTENDED).
+  if (count > 4096) ThrowOracleProtocolError("a query with " + std::to_string(count) + " columns was described");
   if (count > 0) r.Skip(1);
   const uint8_t fv = session_.FieldVersion();
   std::vector<TOracleColumn> columns(count);
@@ -529,8 +545,10 @@ void TOracleCursor::ReadDescribe(TOracleReadBuffer& r) {
     c.Nullable = r.U8() != 0;
     r.U8();  // name length (old form)
     c.Name = r.StringWithLength();
-    r.BytesWithLength();  // schema of the type
-    r.BytesWithLength();  // type name
+    const std::string typeSchema = r.StringWithLength();
+    const std::string typeName = r.StringWithLength();
+    if (c.TypeNum == otObject && !typeName.empty())
+      c.ObjectType = OracleServerText(typeSchema.empty() ? typeName : typeSchema + "." + typeName);
     r.SkipUB2();  // position
     r.SkipUB4();  // user-defined type flags
     c.FetchTypeNum = c.TypeNum;
@@ -545,8 +563,7 @@ void TOracleCursor::ReadDescribe(TOracleReadBuffer& r) {
       case otTimestampLTZ: case otBoolean:
         break;
       default:
-        throw EDatabaseError("Column \"" + OracleServerText(c.Name) + "\" has Oracle type " + c.TypeName() +
-                             ", which this client cannot read");
+        throw EDatabaseError(UnreadableColumnMessage(OracleServerText(c.Name), c.TypeName()));
     }
   }
   r.BytesWithLength();  // current date
@@ -757,7 +774,7 @@ bool TOracleCursor::LobLocator(size_t column, std::string* locator, TOracleLobKi
 }
 
 void TOracleCursor::ReadLob(const TOracleColumn& column, std::string& out, bool* binary) {
-  if (column.TypeNum == otBfile) throw EDatabaseError("Column \"" + column.Name + "\" is a BFILE, which this client cannot read");
+  if (column.TypeNum == otBfile) throw EDatabaseError(UnreadableColumnMessage(column.Name, column.TypeName()));
   std::string locator;
   TOracleLobKind kind;
   uint64_t length = 0;
@@ -848,7 +865,7 @@ void TOracleCursor::ReadValue(size_t column, TCell& cell) {
       return;
     }
   }
-  throw EDatabaseError("Column \"" + col.Name + "\" has Oracle type " + col.TypeName() + ", which this client cannot read");
+  throw EDatabaseError(UnreadableColumnMessage(col.Name, col.TypeName()));
 }
 
 bool TOracleCursor::ReadDateTime(size_t column, TDateTimeValue* value, std::string_view* region) const {

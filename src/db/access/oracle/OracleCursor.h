@@ -38,8 +38,10 @@ struct TOracleColumn {
   // How the values travel: LOB columns are redefined as LONG / LONG RAW so
   // they arrive inline.
   uint8_t FetchTypeNum = 0;
+  // "SCHEMA.NAME" of a column of an object type ("SYS.XMLTYPE").
+  std::string ObjectType;
 
-  std::string TypeName() const { return OracleTypeName(TypeNum, Csfrm); }
+  std::string TypeName() const { return ObjectType.empty() ? OracleTypeName(TypeNum, Csfrm) : ObjectType; }
 };
 
 class TOracleCursor {

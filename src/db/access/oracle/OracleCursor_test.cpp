@@ -420,6 +420,113 @@ TEST(OracleCursor, AnswersThatDoNotFitTheQueryAreRefused) {
 
 // An error text with terminal escape sequences arrives with the sequences
 // shown as escapes, so it cannot drive the terminal it is printed on.
+// BOOLEAN columns (23ai): the value's last byte is 1 for TRUE; an empty value
+// is NULL.
+TEST(OracleCursor, BooleanColumns) {
+  TScriptedServer server([&](TScriptedServer& s) {
+    ServeLogon(s);
+    s.Request();
+    TOracleWriteBuffer w;
+    Describe(w, {{otNumber, 0, 22, "ID"}, {otBoolean, 0, 4, "B"}});
+    w.U8(mtRowHeader);
+    w.U8(0);
+    w.UB2(0);
+    w.UB4(0);
+    w.UB4(4);
+    w.UB2(0);
+    w.UB4(0);
+    w.UB4(0);
+    for (const auto& [id, value] : std::vector<std::pair<std::string, std::string>>{
+             {"\xC1\x02", std::string("\x01\x01", 2)},
+             {"\xC1\x03", std::string("\x00", 1)},
+             {"\xC1\x04", std::string("\x01\x00", 2)},
+             {"\xC1\x05", std::string()}}) {
+      w.U8(mtRowData);
+      w.BytesWithLength(id);
+      w.BytesWithLength(value);
+    }
+    EndOfCall(w, 1403, 5, 4, "ORA-01403: no data found");
+    s.Respond(AnswerBytes(w));
+    s.Request();  // logoff
+    w.Clear();
+    Status(w);
+    s.Respond(AnswerBytes(w));
+  });
+  TOracleSession session;
+  TOracleLogon logon;
+  logon.Target = "127.0.0.1:" + std::to_string(server.Port()) + "/SVC";
+  logon.User = "scott";
+  logon.Password = kPassword;
+  logon.Net.ConnectTimeoutMs = logon.Net.ReadTimeoutMs = 5000;
+  session.Connect(logon);
+  std::vector<std::string> values;
+  {
+    TOracleCursor cursor(session);
+    cursor.Prepare("SELECT ID, B FROM T");
+    cursor.Execute();
+    EXPECT_EQ(cursor.Columns()[1].TypeName(), "BOOLEAN");
+    while (cursor.Next()) values.push_back(cursor.Text(0) + "=" + (cursor.IsNull(1) ? "NULL" : cursor.Text(1)));
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"1=1", "2=0", "3=0", "4=NULL"}));
+  session.Close();
+  EXPECT_EQ(server.Failure(), "");
+}
+
+// A column this client cannot read fails the query with a message that names
+// the column and its type and says how a query source copies it anyway.
+TEST(OracleCursor, UnreadableColumnsSayHowToCopyThem) {
+  const struct {
+    const char* Name;
+    TDescribedColumn Column;
+    const char* Message;
+  } cases[] = {
+      {"XMLTYPE", {otObject, 0, 4000, "DOC", 0, 0, "SYS", "XMLTYPE"},
+       "Column \"DOC\" has Oracle type SYS.XMLTYPE, which this program cannot read. To copy it, use a query source "
+       "that selects XMLSERIALIZE(DOCUMENT \"DOC\" AS CLOB) AS \"DOC\"."},
+      {"SDO_GEOMETRY", {otObject, 0, 4000, "SHAPE", 0, 0, "MDSYS", "SDO_GEOMETRY"},
+       "Column \"SHAPE\" has Oracle type MDSYS.SDO_GEOMETRY, which this program cannot read. To copy it, use a query "
+       "source that selects SDO_UTIL.TO_WKTGEOMETRY(\"SHAPE\") AS \"SHAPE\"."},
+      {"native JSON", {otJson, 0, 8000, "J"},
+       "Column \"J\" has Oracle type JSON, which this program cannot read. To copy it, use a query source that "
+       "selects JSON_SERIALIZE(\"J\" RETURNING CLOB) AS \"J\"."},
+      {"another object type", {otObject, 0, 4000, "ADDR", 0, 0, "HR", "ADDRESS_T"},
+       "Column \"ADDR\" has Oracle type HR.ADDRESS_T, which this program cannot read. To copy it, use a query source "
+       "that converts the column to text, a number or a LOB."},
+      {"REF CURSOR", {otCursor, 0, 0, "RC"},
+       "Column \"RC\" has Oracle type REF CURSOR, which this program cannot read. To copy it, use a query source that "
+       "converts the column to text, a number or a LOB."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScriptedServer server([&](TScriptedServer& s) {
+      ServeLogon(s);
+      s.Request();
+      TOracleWriteBuffer w;
+      Describe(w, {{otNumber, 0, 22, "ID"}, c.Column});
+      EndOfCall(w, 0, 5, 0);
+      s.Respond(AnswerBytes(w));
+      s.Close();
+    });
+    TOracleSession session;
+    TOracleLogon logon;
+    logon.Target = "127.0.0.1:" + std::to_string(server.Port()) + "/SVC";
+    logon.User = "scott";
+    logon.Password = kPassword;
+    logon.Net.ConnectTimeoutMs = logon.Net.ReadTimeoutMs = 5000;
+    session.Connect(logon);
+    std::string error = "(no error)";
+    try {
+      TOracleCursor cursor(session);
+      cursor.Prepare("SELECT * FROM T");
+      cursor.Execute();
+    } catch (const EDatabaseError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.Message);
+    session.Close();
+  }
+}
+
 TEST(OracleCursor, ServerErrorTextsCarryNoControlCharacters) {
   TScriptedServer server([&](TScriptedServer& s) {
     ServeLogon(s);

@@ -443,10 +443,15 @@ void TOracleSession::Close() {
     constexpr int kLogoffMs = 10000;
     const int saved = callTimeoutMs_;
     callTimeoutMs_ = saved > 0 ? std::min(saved, kLogoffMs) : kLogoffMs;
+    // Oracle commits an open transaction when the session logs off, so what
+    // was not committed is rolled back first: leaving must never publish
+    // changes. The server's call status says whether a transaction is open.
+    // This path serves both logging off and closing the connection.
     try {
+      if (TransactionInProgress()) SimpleCall(kFnRollback);
       SimpleCall(kFnLogoff);
     } catch (const std::exception&) {
-      // Closing anyway.
+      // Closing anyway; a session cut off without logoff is rolled back.
     }
     callTimeoutMs_ = saved;
   }
@@ -566,6 +571,13 @@ void TOracleSession::ReadResponse(TOracleCall& call) {
       case mtServerPiggyback:
         ReadServerPiggyback();
         break;
+      case mtFlushOutBinds: {
+        // The server holds back the rest of its answer (out binds) until the
+        // client asks for it with a message of the same type.
+        const uint8_t ask = mtFlushOutBinds;
+        transport_.SendData(&ask, 1);
+        break;
+      }
       default: {
         const TOracleCall::TStep step = call.Handle(type, r);
         if (step == TOracleCall::TStep::End) return;

@@ -100,7 +100,8 @@ class TOracleSession {
   // Connects and logs on. Throws EDatabaseError with the server's or the
   // listener's message, or a message naming what this client cannot do.
   void Connect(const TOracleLogon& logon);
-  // Logs off and closes the connection; never throws.
+  // Rolls back what is not committed, logs off and closes the connection;
+  // never throws.
   void Close();
   bool IsConnected() const { return connected_ && transport_.IsOpen(); }
 

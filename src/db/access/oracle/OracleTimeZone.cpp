@@ -292,6 +292,12 @@ std::string_view OracleTimeZoneName(int regionId) {
   return it->Name;
 }
 
+std::vector<int> OracleTimeZoneRegionIds() {
+  std::vector<int> ids;
+  for (const TRegion& r : kRegions) ids.push_back(r.Id);
+  return ids;
+}
+
 bool TimeZoneOffsetAt(std::string_view zoneName, int64_t utcSeconds, int* offsetSeconds) {
   const TZone* zone = FindZone(zoneName);
   if (!zone) return false;

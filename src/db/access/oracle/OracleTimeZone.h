@@ -6,12 +6,16 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
 // The region name of an Oracle time zone id ("Europe/Paris"); empty when the
 // id is unknown.
 std::string_view OracleTimeZoneName(int regionId);
+
+// Every region id the table holds, in ascending order.
+std::vector<int> OracleTimeZoneRegionIds();
 
 // The zone's offset from UTC, in seconds, at the given UTC instant. False when
 // the zone's rules cannot be found or read.

@@ -399,7 +399,7 @@ void TOracleTransport::Pull(TOracleBytes& out) {
         skipMarkers_ = false;
         if (flags & kOracleDataFlagEof) {
           socket_.Close();
-          throw EDatabaseError("ORA-03113: end-of-file on communication channel", 3113);
+          throw EDatabaseError("ORA-03113: end-of-file on communication channel" + AnnouncedEnd(), 3113);
         }
         if (p.Size == kHeader + 2) continue;
         out.Append(p.Data + kHeader + 2, p.Size - kHeader - 2);
@@ -409,13 +409,39 @@ void TOracleTransport::Pull(TOracleBytes& out) {
         if (skipMarkers_) continue;
         throw TOracleMarkerSeen{p.Size > 10 ? p.Data[10] : uint8_t(0)};
       case ptControl:
-        // In-band notifications (such as a pending shutdown) need no answer;
-        // the next call reports what the server decided.
+        ReadControl(p);
         continue;
       default:
         ThrowOracleProtocolError("packet type " + std::to_string(p.Type) + " arrived in a response");
     }
   }
+}
+
+// A CONTROL packet of command 8 is an in-band notification carrying an error:
+// the error's kind (22 for an ORA error, else TNS), its number and a length.
+// A connection manager shutting down (12572) or a message (12573) lets the
+// call go on; any other error means the server ended the session, as it does
+// with a session that stayed idle longer than its profile allows (ORA-02396).
+void TOracleTransport::ReadControl(const TPacket& p) {
+  if (p.Size < kHeader + 14 || Be16(p.Data + kHeader) != 8) return;
+  const uint32_t kind = Be32(p.Data + kHeader + 2);
+  const uint32_t code = Be32(p.Data + kHeader + 6);
+  if (code == 12572 || code == 12573) {
+    announcedEnd_ = code;
+    return;
+  }
+  socket_.Close();
+  char name[24];
+  std::snprintf(name, sizeof name, "%s-%05u", kind == 22 ? "ORA" : "TNS", code);
+  std::string message = std::string(name) + ": the Oracle server ended the session and sent this error as its reason";
+  if (kind == 22 && code == 2396) message += " (the session was idle longer than the server allows)";
+  throw EDatabaseError(message, int(code));
+}
+
+std::string TOracleTransport::AnnouncedEnd() const {
+  if (announcedEnd_ == 12572) return " (the server had announced TNS-12572: its connection manager is shutting down)";
+  if (announcedEnd_ == 12573) return " (the server had sent an in-band message, TNS-12573, before it closed)";
+  return {};
 }
 
 void TOracleTransport::AwaitReset() {
@@ -435,8 +461,12 @@ void TOracleTransport::Close() {
     // The peer is gone already; closing is all that is left.
   }
   socket_.Close();
+  announcedEnd_ = 0;
 }
 
-void TOracleTransport::Abort() { socket_.Close(); }
+void TOracleTransport::Abort() {
+  socket_.Close();
+  announcedEnd_ = 0;
+}
 
 }  // namespace corvane

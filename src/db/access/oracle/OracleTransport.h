@@ -154,6 +154,10 @@ class TOracleTransport : public TOracleByteSource {
   // Where to connect for a redirect to `target` that arrived on the
   // connection to `from` (the first address of this connect).
   TOracleAddress RedirectRoute(const TOracleAddress& from, const TOracleAddress& target);
+  // An in-band notification; throws when it ends the session.
+  void ReadControl(const TPacket& p);
+  // What a notification announced, for the message of a closed connection.
+  std::string AnnouncedEnd() const;
 
   TOracleSocket socket_;
   TOracleAccept accept_;
@@ -161,6 +165,7 @@ class TOracleTransport : public TOracleByteSource {
   uint32_t requestedSdu_ = 65535;
   bool largeLength_ = false;
   bool skipMarkers_ = false;
+  uint32_t announcedEnd_ = 0;  // 12572 or 12573 from a CONTROL packet
   int readTimeoutMs_ = 0;
   TOracleDeadline deadline_ = kOracleNoDeadline;
   TOracleBytes rx_;

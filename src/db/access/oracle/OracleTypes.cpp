@@ -132,9 +132,11 @@ void DecodeOracleDateTime(const uint8_t* p, size_t n, TDateTimeValue* v, std::st
       found = local ? TimeZoneOffsetAtLocal(name, stamp, &offset) : TimeZoneOffsetAt(name, stamp, &offset);
     }
     if (!found) {
-      throw EDatabaseError("Cannot read a TIMESTAMP WITH TIME ZONE value: time zone region " +
-                           (name.empty() ? "id " + std::to_string(region) : std::string(name)) +
-                           " is not in this system's time zone database");
+      throw EDatabaseError(
+          "Cannot read a TIMESTAMP WITH TIME ZONE value: " +
+          (name.empty() ? "time zone region id " + std::to_string(region) + " is not known to this program"
+                        : "time zone region " + std::string(name) + " (id " + std::to_string(region) +
+                              ") is not in this system's time zone database"));
     }
     if (local) utc = stamp - offset;
     if (regionName) *regionName = name;

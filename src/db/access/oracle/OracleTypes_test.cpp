@@ -75,6 +75,9 @@ TEST(OracleTypes, TimeZoneRegions) {
       {"Sydney in January", 352, 2024, 1, 15, 0, 0, "2024-01-15 11:00:00 +11:00"},
       {"Sydney in July", 352, 2024, 7, 15, 0, 0, "2024-07-15 10:00:00 +10:00"},
       {"Kolkata", 772, 2024, 7, 1, 10, 0, "2024-07-01 15:30:00 +05:30"},
+      {"EST5EDT as a further name of New York", 1124, 2024, 1, 15, 12, 0, "2024-01-15 07:00:00 -05:00"},
+      {"PST8PDT in summer", 1127, 2024, 7, 1, 12, 0, "2024-07-01 05:00:00 -07:00"},
+      {"Chatham, 45 minutes past the hour", 472, 2024, 1, 1, 0, 0, "2024-01-01 13:45:00 +13:45"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -89,7 +92,15 @@ TEST(OracleTypes, TimeZoneRegions) {
     DateText(Stamp(2024, 7, 1, 10, 0, 0, b11, b12));
     FAIL();
   } catch (const EDatabaseError& e) {
-    EXPECT_NE(std::string(e.what()).find("region id 8000"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("region id 8000 is not known"), std::string::npos) << e.what();
+  }
+  // A name Oracle still lists but the system's time zone database dropped.
+  const auto [r11, r12] = Region(289);
+  try {
+    DateText(Stamp(2024, 7, 1, 10, 0, 0, r11, r12));
+    FAIL();
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("Asia/Riyadh87 (id 289)"), std::string::npos) << e.what();
   }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/BatchOptions.h"
 
+#include <cctype>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -39,14 +41,35 @@ std::string ChangeFileExtension(const std::string& fileName, const std::string& 
   return fileName.substr(0, dot) + ext;
 }
 
+namespace {
+
+// Whether the double quote at `quote` closes a value: the text ends there or
+// the next parameter (` name="`) follows it. Values are not escaped, so a
+// quote inside a password must not end the hidden part early.
+bool ClosesValue(const std::string& params, std::size_t quote) {
+  std::size_t i = quote + 1;
+  if (i == params.size()) return true;
+  if (params[i] != ' ') return false;
+  std::size_t name = ++i;
+  while (i < params.size() && (std::isalnum(static_cast<unsigned char>(params[i])) || params[i] == '_')) ++i;
+  return i > name && params.compare(i, 2, "=\"") == 0;
+}
+
+}  // namespace
+
 std::string HidePasswordParam(const std::string& params) {
   static const std::string kKey = "password=\"";
-  const std::size_t at = params.find(kKey);
-  if (at == std::string::npos) return params;
-  const std::size_t start = at + kKey.size();
-  const std::size_t end = params.find('"', start);
-  if (end == std::string::npos) return params.substr(0, start) + "******";
-  return params.substr(0, start) + "******" + params.substr(end);
+  std::string shown;
+  std::size_t from = 0;
+  for (std::size_t at = params.find(kKey); at != std::string::npos; at = params.find(kKey, from)) {
+    const std::size_t start = at + kKey.size();
+    std::size_t end = params.find('"', start);
+    while (end != std::string::npos && !ClosesValue(params, end)) end = params.find('"', end + 1);
+    shown += params.substr(from, start - from) + "******";
+    if (end == std::string::npos) return shown;
+    from = end;
+  }
+  return shown + params.substr(from);
 }
 
 std::string RunningProgramFile() {

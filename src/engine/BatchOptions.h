@@ -26,8 +26,9 @@ std::string BatchScriptText(const std::string& programFile, const std::string& p
 // replaced by `ext` (".log"); appended when the name has none.
 std::string ChangeFileExtension(const std::string& fileName, const std::string& ext);
 
-// Logon parameters as shown to the user: the value after the first
-// `password="` becomes "******", its double quotes kept.
+// Logon parameters as shown to the user: the value of every parameter whose
+// name ends in `password` (the logon's and a wallet's) becomes "******", its
+// double quotes kept.
 std::string HidePasswordParam(const std::string& params);
 
 // The running program's full path (/proc/self/exe).

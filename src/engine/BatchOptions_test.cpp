@@ -148,7 +148,10 @@ TEST(BatchScript, PasswordHiddenInTheShownParameters) {
        " oracle_username=\"scott\" oracle_password=\"******\" oracle_database=\"db\""},
       {"empty password", " sqlite_database=\"/a.db\" sqlite_password=\"\" sqlite_unicode=\"False\"",
        " sqlite_database=\"/a.db\" sqlite_password=\"******\" sqlite_unicode=\"False\""},
-      {"only the first", " a_password=\"x\" b_password=\"y\"", " a_password=\"******\" b_password=\"y\""},
+      {"the wallet's too", " oracle_password=\"x\" oracle_wallet=\"/w\" oracle_wallet_password=\"y\"",
+       " oracle_password=\"******\" oracle_wallet=\"/w\" oracle_wallet_password=\"******\""},
+      {"a quote inside", " oracle_password=\"a\"b c\" oracle_database=\"db\"",
+       " oracle_password=\"******\" oracle_database=\"db\""},
       {"none", " sqlite_database=\"/a.db\"", " sqlite_database=\"/a.db\""},
       {"unquoted is not a password value", " password=x", " password=x"},
   };

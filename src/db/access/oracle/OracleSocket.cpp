@@ -340,6 +340,9 @@ void TOracleSocket::ThrowTlsFailure(int kind, bool handshake) {
   unsigned long error = 0;
   for (unsigned long e; (e = ERR_get_error()) != 0;) error = e;  // the last one says most
   if (!error && (kind == SSL_ERROR_SYSCALL || kind == SSL_ERROR_ZERO_RETURN)) {
+    // The server may reset the connection instead of closing it, depending on
+    // whether our first request crossed its refusal on the wire.
+    if (!handshake && !tls_->Received && tls_->Context->HasClientCertificate()) ThrowClientCertificateRefused();
     Close();
     if (handshake)
       throw EDatabaseError("ORA-28860: Fatal SSL error: the listener at " + where +
@@ -355,6 +358,15 @@ void TOracleSocket::ThrowTlsFailure(int kind, bool handshake) {
       OracleTlsFailure(verify, error, handshake ? tls_->FailedCertificate : nullptr, tls_->Options, where);
   Close();
   throw EDatabaseError(failure.Message, failure.Code);
+}
+
+void TOracleSocket::ThrowClientCertificateRefused() {
+  const std::string where = tls_->Where;
+  Close();
+  throw EDatabaseError("ORA-28860: Fatal SSL error: the Oracle server at " + where +
+                           " closed the connection after the TLS handshake; it did not accept the client "
+                           "certificate of the wallet, which needs a certificate issued by a CA the server trusts",
+                       28860);
 }
 
 void TOracleSocket::SendAllTls(const char* p, size_t n, TOracleDeadline deadline) {
@@ -398,12 +410,7 @@ size_t TOracleSocket::ReceiveTls(void* data, size_t n, TOracleDeadline deadline)
     // the connection like any other.
     if (kind == SSL_ERROR_SSL && ERR_GET_REASON(ERR_peek_last_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
       if (tls_->Received || !tls_->Context->HasClientCertificate()) return 0;
-      const std::string where = tls_->Where;
-      Close();
-      throw EDatabaseError("ORA-28860: Fatal SSL error: the Oracle server at " + where +
-                               " closed the connection after the TLS handshake; it did not accept the client "
-                               "certificate of the wallet, which needs a certificate issued by a CA the server trusts",
-                           28860);
+      ThrowClientCertificateRefused();
     }
     if (kind != SSL_ERROR_WANT_READ && kind != SSL_ERROR_WANT_WRITE) ThrowTlsFailure(kind, false);
     if (!WaitReady(kind == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline))

@@ -79,6 +79,9 @@ class TOracleSocket {
   struct TTls;
   // Throws the message for the TLS failure that OpenSSL just reported.
   [[noreturn]] void ThrowTlsFailure(int sslResult, bool handshake);
+  // A TLS 1.3 server checks our certificate after the handshake and hangs up
+  // on one it does not take: said so when nothing came back yet.
+  [[noreturn]] void ThrowClientCertificateRefused();
   void SendAllTls(const char* p, size_t n, TOracleDeadline deadline);
   size_t ReceiveTls(void* data, size_t n, TOracleDeadline deadline);
 

@@ -98,7 +98,9 @@ TEST(OracleTls, WalletsThatCannotBeUsedSayWhy) {
       ADD_FAILURE() << "the wallet was taken";
     } catch (const EDatabaseError& e) {
       EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
-      if (!c.Password.empty()) EXPECT_EQ(std::string(e.what()).find(c.Password), std::string::npos) << e.what();
+      if (!c.Password.empty()) {
+        EXPECT_EQ(std::string(e.what()).find(c.Password), std::string::npos) << e.what();
+      }
     }
   }
   TOracleTlsOptions good;

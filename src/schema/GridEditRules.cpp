@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "app/Errors.h"
+#include "app/Log.h"
 #include "app/StrUtil.h"
 #include "db/access/Connection.h"
 #include "db/access/FieldType.h"
@@ -59,6 +60,23 @@ bool IsPseudoColumn(const TSqlToken& t) {
 
 TRowIdDialect RowIdDialectOf(std::string_view dbType) {
   return SameText(Trim(dbType), "Oracle") ? TRowIdDialect::Oracle : TRowIdDialect::Sqlite;
+}
+
+std::unique_ptr<TGridEditRules> OpenWithRowIdentity(TQuery& query, const std::string& select,
+                                                    std::string_view dbType, std::string& readOnlyReason) {
+  readOnlyReason.clear();
+  query.Close();
+  auto rules = std::make_unique<TGridEditRules>(select, RowIdDialectOf(dbType));
+  if (!rules->Editable()) return rules;
+  query.SetSql(rules->KeyedSelect());
+  try {
+    query.Open();
+    return rules;
+  } catch (const std::exception& e) {
+    readOnlyReason = std::string("The rows' identity cannot be read: ") + e.what();
+    TLog::Global().Debug(readOnlyReason);
+    return nullptr;
+  }
 }
 
 TGridEditRules::TGridEditRules(std::string_view select, TRowIdDialect dialect) : dialect_(dialect) {

@@ -31,6 +31,15 @@ enum class TRowIdDialect { Sqlite, Oracle };
 // The dialect of a database kind ("Oracle", "Sqlite"; case ignored).
 TRowIdDialect RowIdDialectOf(std::string_view dbType);
 
+class TGridEditRules;
+
+// The rules for editing the rows of `select`; when they allow editing,
+// `query` is opened on the select with the rows' identity. When the database
+// cannot give the identity, returns null with `readOnlyReason` saying why.
+// Whenever `query` is left closed, the caller opens `select` as it is.
+std::unique_ptr<TGridEditRules> OpenWithRowIdentity(TQuery& query, const std::string& select,
+                                                    std::string_view dbType, std::string& readOnlyReason);
+
 // One cell of a grid row: nullopt is NULL.
 using TGridValue = std::optional<std::string>;
 

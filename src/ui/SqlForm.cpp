@@ -410,19 +410,8 @@ void TSqlForm::Execute(const std::string& statement) {
   queryRecCount_ = run.CountsRecords();
   // The rows of one table are opened with their identity, so that they can
   // be edited; when the database cannot give it, they are shown read-only.
-  editRules_ = std::make_unique<TGridEditRules>(select, RowIdDialectOf(factory_->GetDBType()));
-  readOnlyReason_.clear();
-  if (editRules_->Editable()) {
-    qrySql_->SetSql(editRules_->KeyedSelect());
-    try {
-      qrySql_->Open();
-      return;
-    } catch (const std::exception& e) {
-      readOnlyReason_ = std::string("The rows' identity cannot be read: ") + e.what();
-      TLog::Global().Debug(readOnlyReason_);
-      editRules_.reset();
-    }
-  }
+  editRules_ = OpenWithRowIdentity(*qrySql_, select, factory_->GetDBType(), readOnlyReason_);
+  if (qrySql_->Active()) return;
   qrySql_->SetSql(select);
   try {
     qrySql_->Open();

@@ -62,19 +62,7 @@ void TViewDataForm::ShowQuery(const std::string& selectSql, bool modal) {
   // edited; when the database cannot give it they are shown read-only.
   std::unique_ptr<TGridEditRules> rules;
   std::string readOnly;
-  if (factory_ != nullptr) {
-    rules = std::make_unique<TGridEditRules>(selectSql, RowIdDialectOf(factory_->GetDBType()));
-    if (rules->Editable()) {
-      query_->SetSql(rules->KeyedSelect());
-      try {
-        query_->Open();
-      } catch (const std::exception& e) {
-        readOnly = std::string("The rows' identity cannot be read: ") + e.what();
-        TLog::Global().Debug(readOnly);
-        rules.reset();
-      }
-    }
-  }
+  if (factory_ != nullptr) rules = OpenWithRowIdentity(*query_, selectSql, factory_->GetDBType(), readOnly);
   if (!query_->Active()) {
     query_->SetSql(selectSql);
     query_->Open();

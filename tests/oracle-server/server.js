@@ -6,7 +6,7 @@
 //        [--service FREEPDB1] [--sid FREE] [--user scott/tiger[@sysdba][@sysoper]]...
 //        [--verifier 12c|11g|11g-on-12c] [--rows N] [--clob-rows N] [--fault NAME]
 //        [--logoff commit|rollback] [--tz offsets|regions] [--charset AL32UTF8|WE8MSWIN1252]
-//        [--tls CERTFILE KEYFILE [--client-ca FILE]]
+//        [--tls CERTFILE KEYFILE [--client-ca FILE]] [--latency MS]
 //
 // With --tls the listener speaks TLS (1.2 or later) only; with --client-ca it
 // also requires a client certificate issued by that CA.
@@ -23,7 +23,7 @@ const { Verifier } = require('./protocol/auth');
 const USAGE = 'usage: server.js --port N --db FILE [--seed FILE.sql] [--service NAME] [--sid NAME] ' +
   '[--user name/password[@sysdba][@sysoper]]... [--verifier 12c|11g|11g-on-12c] [--rows N] [--clob-rows N] [--fault NAME] ' +
   '[--logoff commit|rollback] [--tz offsets|regions] [--charset AL32UTF8|WE8MSWIN1252] ' +
-  '[--tls CERTFILE KEYFILE [--client-ca FILE]]';
+  '[--tls CERTFILE KEYFILE [--client-ca FILE]] [--latency MS]';
 
 const FAULTS = ['drop-mid-fetch', 'stall-mid-fetch', 'split7', 'nne-required', 'auth-msg23', 'ora-on-fetch',
   'redirect', 'resend', 'escapes-in-errors', 'idle-timeout', 'flush-out-binds',
@@ -63,7 +63,7 @@ function parseArgs(argv) {
     port: null, db: null, seed: null, service: 'FREEPDB1', sid: 'FREE', userSpecs: [],
     verifier: '12c', rows: 0, clobRows: 0, fault: null, debug: !!process.env.ORACLE_TEST_SERVER_DEBUG,
     backendModule: null, tls: null, clientCa: null,
-    logoff: 'commit', tz: 'offsets', charset: 'AL32UTF8',
+    logoff: 'commit', tz: 'offsets', charset: 'AL32UTF8', latency: 0,
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -89,6 +89,7 @@ function parseArgs(argv) {
       case '--logoff': cfg.logoff = val(); break;
       case '--tz': cfg.tz = val(); break;
       case '--charset': cfg.charset = val().toUpperCase(); break;
+      case '--latency': cfg.latency = Number(val()); break;
       case '-h': case '--help': process.stdout.write(USAGE + '\n'); process.exit(0); break;
       default: fail(`unknown option ${a}`);
     }
@@ -101,6 +102,7 @@ function parseArgs(argv) {
   if (!['AL32UTF8', 'WE8MSWIN1252'].includes(cfg.charset)) fail('--charset must be AL32UTF8 or WE8MSWIN1252');
   if (!(cfg.rows >= 0)) fail('--rows must be a number of rows');
   if (!(cfg.clobRows >= 0)) fail('--clob-rows must be a number of rows');
+  if (!(Number.isInteger(cfg.latency) && cfg.latency >= 0)) fail('--latency must be a whole number of milliseconds');
   if (cfg.clientCa && !cfg.tls) fail('--client-ca needs --tls');
   if (cfg.userSpecs.length === 0) cfg.userSpecs.push('scott/tiger');
   cfg.users = new Map();

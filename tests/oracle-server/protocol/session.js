@@ -562,6 +562,8 @@ class Session {
       const req = await this.nextRequest();
       clearTimeout(this.idleTimer);
       if (!req) return;
+      // --latency: every request waits as long as a round trip over a slower network would
+      if (this.cfg.latency) await new Promise((r) => setTimeout(r, this.cfg.latency));
       this.log('request', req.kind, req.fn || '', req.sql || '');
       for (const pb of req.piggybacks || []) this.applyPiggyback(pb);
       switch (req.kind) {

@@ -57,6 +57,10 @@ class TSqliteStatementImpl final : public IStatementImpl {
       }
     }
     buffers_.resize(n + 1);
+    // A statement that returns no rows (INSERT, UPDATE, ...) has run to its
+    // end by the time Execute returns and reads its parameters no more, so it
+    // can read them where the caller keeps them.
+    direct_ = stmt_.ColumnCount() == 0;
   }
 
   bool Execute(std::span<const TParam> params, int /*fetchSize*/) override {
@@ -118,19 +122,28 @@ class TSqliteStatementImpl final : public IStatementImpl {
   int64_t RowsAffected() const override { return changes_; }
 
  private:
-  // Text and blobs are copied into buffers owned here, which keep their
-  // capacity from row to row, and bound without a further copy: the caller
-  // may change its parameters while rows of this statement are still read.
+  // A statement that returns rows reads its text and blobs from buffers
+  // owned here, which keep their capacity from row to row: the caller may
+  // change its parameters while rows of the statement are still read. One
+  // that returns none reads them from the caller's parameters, uncopied.
   void Bind(int index, const TCell& v) {
     switch (v.Kind()) {
       case TValueKind::Null: stmt_.BindNull(index); break;
       case TValueKind::Int64: stmt_.BindInt64(index, v.Int64()); break;
       case TValueKind::Double: stmt_.BindDouble(index, v.Double()); break;
       case TValueKind::Text:
+        if (direct_) {
+          stmt_.BindText(index, v.Bytes());
+          break;
+        }
         buffers_[index].assign(v.Bytes());
         stmt_.BindText(index, buffers_[index]);
         break;
       case TValueKind::Blob:
+        if (direct_) {
+          stmt_.BindBlob(index, v.Bytes());
+          break;
+        }
         buffers_[index].assign(v.Bytes());
         stmt_.BindBlob(index, buffers_[index]);
         break;
@@ -188,6 +201,7 @@ class TSqliteStatementImpl final : public IStatementImpl {
   std::vector<std::string> buffers_;    // by SQLite parameter number
   std::vector<TFieldDef> fields_;
   int64_t changes_ = 0;
+  bool direct_ = false;   // binds text and blobs from the parameters themselves
   bool pending_ = false;  // Execute stepped onto a row Fetch has not handed out yet
   bool done_ = true;
 };

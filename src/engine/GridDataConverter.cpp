@@ -97,10 +97,12 @@ void TGridDataConverter::StartConvert() {
 
 void TGridDataConverter::ConvertOneRecord() {
   writer_->BeginRow();
-  std::string value;
   for (int i = 0; i < columnCount_; ++i) {
+    // The reader's own text, valid until it moves on: every value of a copy
+    // passes here, so it is not copied.
+    const std::string* value = nullptr;
     try {
-      value = reader_->FilteredValue(i);
+      value = &reader_->FilteredValue(i);
     } catch (const EStopped&) {
       // A Stop while a value was still being read (a LOB read from the
       // server): no fault of the row; the row loop ends.
@@ -112,13 +114,13 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
       // A NULL stays NULL in the destination.
-      if (value.empty() && reader_->IsNull(i))
+      if (value->empty() && reader_->IsNull(i))
         writer_->SetNull(i);
       else
-        writer_->SetValue(i, value);
+        writer_->SetValue(i, *value);
     } catch (const std::exception& e) {
       SafeLog(llDebug, "TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
-      SetValueError(i, value, e);
+      SetValueError(i, *value, e);
       return;
     }
   }

@@ -21,6 +21,9 @@ namespace corvane {
 
 namespace {
 
+// The rows whose date values a failed write logs: the first ones only.
+constexpr int64_t kTracedRows = 20;
+
 // Significant decimal digits every double keeps: a decimal text with no more
 // than this many reads into a double and back unchanged.
 constexpr int kDoubleDigits = 15;
@@ -50,6 +53,24 @@ bool IsIntegerText(std::string_view s) {
 }
 
 bool ParseInt64(std::string_view s, int64_t* out) {
+  // Up to 19 digits, the common case, add up in 64 bits without overflow.
+  const size_t sign = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+  if (s.size() > sign && s.size() - sign <= 19) {
+    uint64_t v = 0;
+    for (size_t i = sign; i < s.size(); ++i) {
+      if (!IsDigit(s[i])) return false;
+      v = v * 10 + uint64_t(s[i] - '0');
+    }
+    constexpr uint64_t kMax = uint64_t(std::numeric_limits<int64_t>::max());
+    if (s[0] == '-') {
+      if (v > kMax + 1) return false;
+      *out = v == kMax + 1 ? std::numeric_limits<int64_t>::min() : -int64_t(v);
+    } else {
+      if (v > kMax) return false;
+      *out = int64_t(v);
+    }
+    return true;
+  }
   if (!IsIntegerText(s)) return false;
   if (s[0] == '+') s.remove_prefix(1);
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
@@ -295,7 +316,7 @@ void TOneByOneExecutor::Write(int64_t rowCounter) {
         break;
     }
   } catch (const std::exception& e) {
-    if (rowCounter <= 20 && !date_trace_.empty()) {
+    if (rowCounter <= kTracedRows && !date_trace_.empty()) {
       TLog::Global().Error("In TUniDBWriter.Write, All Date: " + date_trace_);
     }
     date_trace_.clear();
@@ -352,9 +373,10 @@ void TOneByOneExecutor::SetNull(int64_t, int column) {
   p.SetNull(types_[column]);
 }
 
-void TOneByOneExecutor::SetValue(int64_t, int column, std::string_view value) {
+void TOneByOneExecutor::SetValue(int64_t rowCounter, int column, std::string_view value) {
   CheckColumn(column);
   if (column == 0) date_trace_.clear();
+  trace_dates_ = rowCounter <= kTracedRows;
   try {
     Bind(column, value);
   } catch (const std::exception& e) {
@@ -424,10 +446,12 @@ void TOneByOneExecutor::Bind(int column, std::string_view value) {
   }
   if (IsDateTimeType(type)) {
     std::string_view t = TrimView(value);
-    date_trace_ += (*field_names_)[column];
-    date_trace_ += "=>\"";
-    date_trace_ += t;
-    date_trace_ += "\"    ";
+    if (trace_dates_) {
+      date_trace_ += (*field_names_)[column];
+      date_trace_ += "=>\"";
+      date_trace_ += t;
+      date_trace_ += "\"    ";
+    }
     if (TSqlCreator::IsEmptyDate(t)) {
       p.SetNull(type);
       return;
@@ -491,6 +515,40 @@ bool ParseSpecialDouble(std::string_view s, double* d) {
   return false;
 }
 
+// A decimal without exponent ("-12.345") whose digits fit a double's
+// mantissa and whose fraction has at most 22 digits: the whole digits and the
+// power of ten are both exact doubles, so one division gives the correctly
+// rounded value, the very double from_chars reads. False for anything else.
+bool ShortDecimalToDouble(std::string_view s, double* out) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
+  uint64_t mantissa = 0;
+  int digits = 0;     // significant ones
+  bool any = false;
+  int fraction = -1;  // digits after the point; -1 while there is no point
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (IsDigit(c)) {
+      any = true;
+      if (mantissa != 0 || c != '0') ++digits;
+      mantissa = mantissa * 10 + uint64_t(c - '0');
+      if (fraction >= 0) ++fraction;
+      if (digits > kDoubleDigits || fraction > 22) return false;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (!any) return false;
+  const double value = double(mantissa) / kPowers[fraction < 0 ? 0 : fraction];
+  *out = negative ? -value : value;
+  return true;
+}
+
 }  // namespace
 
 // Decimal columns: whole numbers as 64-bit integers, decimals a double holds
@@ -532,11 +590,19 @@ void TOneByOneExecutor::BindDecimal(int column, std::string_view text) {
     p.SetString(decimal, types_[column]);
     return;
   }
+  if (digits > kDoubleDigits) {
+    p.SetString(decimal, types_[column]);
+    return;
+  }
+  double d = 0;
+  if (ShortDecimalToDouble(decimal, &d)) {
+    p.SetDouble(d, types_[column]);
+    return;
+  }
   const char* begin = decimal.data() + (decimal[0] == '+' ? 1 : 0);
   const char* last = decimal.data() + decimal.size();
-  double d = 0;
   auto [end, ec] = std::from_chars(begin, last, d);
-  if (digits <= kDoubleDigits && ec == std::errc() && end == last && std::isfinite(d) &&
+  if (ec == std::errc() && end == last && std::isfinite(d) &&
       (d == 0 || std::fabs(d) >= 2.2250738585072014e-308)) {
     p.SetDouble(d, types_[column]);
   } else {

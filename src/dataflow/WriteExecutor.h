@@ -78,7 +78,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void SetNull(int64_t rowCounter, int column) override;
   void Abort() noexcept override;
 
-  // The date values bound for the current row, for the log of a failed row.
+  // The date values bound for the current row, for the log of a failed row
+  // (kept for the first rows of a run only).
   const std::string& DateTrace() const { return date_trace_; }
   int CommitInterval() const { return commit_interval_; }
   bool UseUnicode() const { return use_unicode_; }
@@ -129,6 +130,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   std::vector<TFieldType> types_;
   int64_t last_row_ = -1;
   std::string date_trace_;
+  bool trace_dates_ = true;  // the current row is one whose dates are traced
   std::string number_;  // reused conversion buffers
   std::string date_;
   std::string decimal_;

@@ -290,6 +290,8 @@ bool TSqlCreator::IsNullIfValue(int i, std::string_view value) const {
 }
 
 bool TSqlCreator::IsEmptyDate(std::string_view v) {
+  // Longer than every text below (a timestamp, say): not empty.
+  if (v.size() > 21) return false;
   return v.empty() || v == "-" || v == "--" || v == "null" || SameText(v, "N/A") || v == "1899-12-31" ||
          v == "1899-12-31 00:00:00" || v == "1900-01-01" || v == "1900-01-01 00:00:00" ||
          v == "0000-00-00 00:00:00.0" || v == "00-00-0000" || v == "0/0/0 0:0:0.0";

@@ -28,6 +28,21 @@ struct TDateText {
   void Put(char c) { buf[len++] = c; }
   // value in decimal, with leading zeros up to width digits (as "%0*d").
   void PutPadded(int value, int width) {
+    // Months, days, hours, ... and years: the widths almost every value has.
+    if (width == 2 && value >= 0 && value < 100) {
+      buf[len] = static_cast<char>('0' + value / 10);
+      buf[len + 1] = static_cast<char>('0' + value % 10);
+      len += 2;
+      return;
+    }
+    if (width == 4 && value >= 0 && value < 10000) {
+      buf[len] = static_cast<char>('0' + value / 1000);
+      buf[len + 1] = static_cast<char>('0' + value / 100 % 10);
+      buf[len + 2] = static_cast<char>('0' + value / 10 % 10);
+      buf[len + 3] = static_cast<char>('0' + value % 10);
+      len += 4;
+      return;
+    }
     if (value < 0 || value > 999999) {
       len += std::snprintf(buf + len, sizeof buf - len, "%0*d", width, value);
       return;

@@ -1,10 +1,11 @@
 // Writer throughput: rows of 10 columns from an in-memory reader through
-// TSqliteWriter (text values, typed at bind time, a commit every 1000 rows),
-// against a plain loop of one prepared INSERT in one transaction binding the
-// same values through libsqlite3 directly. A second plain loop commits every
-// 1000 rows like the writer, which separates the cost of the commits from the
-// writer's own. Each loop writes a new database file in the same run; the
-// best of the rounds counts. The times are wall clock inside this process
+// TSqliteWriter (text values, typed at bind time, committing as the shipped
+// settings do: at a whole 1000 rows once CommitSeconds have passed since the
+// last commit), against a plain loop of one prepared INSERT in one transaction
+// binding the same values through libsqlite3 directly. A second plain loop
+// commits every 1000 rows, as the writer does with CommitSeconds 0, which
+// shows what a commit at every interval costs. Each loop writes a new
+// database file in the same run; the best of the rounds counts. The times are wall clock inside this process
 // (no server is involved); the loops run in a fixed order, or the reverse
 // one with --reverse.
 //
@@ -14,12 +15,14 @@
 // differs is named in RESULT ("...DataOk":false) and the program ends with
 // exit code 3.
 //
-//   bench_writer [rows] [--sync-off] [--rounds=N] [--reverse] [--break]
+//   bench_writer [rows] [--commit-seconds=S] [--sync-off] [--rounds=N] [--reverse] [--break]
 //
 // The last line is "RESULT {...}" with the three rates in rows per second.
 //
-// --sync-off sets PRAGMA synchronous=OFF on every connection, which takes
-// the disk's flush time out of the commits. --break changes one value of the
+// --commit-seconds=S (or --commit-seconds S) gives the writer the config.ini
+// setting [DBImport] CommitSeconds; without it the writer runs with the
+// default. --sync-off sets PRAGMA synchronous=OFF on every connection, which
+// takes the disk's flush time out of the commits. --break changes one value of the
 // writer's file before the check, to show that the check catches it.
 #include <sqlite3.h>
 
@@ -36,6 +39,7 @@
 
 #include <unistd.h>
 
+#include "app/Config.h"
 #include "app/RttiUtil.h"
 #include "dataflow/ConvertClassInit.h"
 #include "dataflow/DataReader.h"
@@ -243,7 +247,7 @@ double PlainLoop(const std::string& path, int64_t rows, bool syncOff, int64_t co
 
 // The row loop of a conversion: every column's text from the reader to the
 // writer, then Write.
-double WriterLoop(const std::string& path, int64_t rows, bool syncOff) {
+double WriterLoop(const std::string& path, int64_t rows, bool syncOff, double commitSeconds) {
   TConnection connection("SQLite");
   connection.SetDatabase(path);
   connection.SetProviderOption("ForceCreateDatabase", "True");
@@ -261,6 +265,7 @@ double WriterLoop(const std::string& path, int64_t rows, bool syncOff) {
   auto writer = CastTo<TUniDBWriter>(TRttiUtil::CreateObject(QualifiedClassName("SqliteWriter")), "TUniDBWriter");
   writer->SetConnection(&connection);
   writer->SetTableStruct(&structure);
+  writer->SetCommitSeconds(commitSeconds);
   TBenchReader reader(rows);
   auto start = std::chrono::steady_clock::now();
   writer->BeforeWork();
@@ -302,9 +307,21 @@ int main(int argc, char** argv) {
   bool syncOff = false;
   int rounds = 2;
   bool reverse = false, breakWriter = false;
+  double commitSeconds = kDefaultCommitSeconds;
+  auto readSeconds = [](const char* text) {
+    char* end = nullptr;
+    const double d = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(d >= 0)) {
+      std::fprintf(stderr, "--commit-seconds takes a number of seconds, not '%s'\n", text);
+      std::exit(2);
+    }
+    return d;
+  };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--sync-off") syncOff = true;
+    else if (a.rfind("--commit-seconds=", 0) == 0) commitSeconds = readSeconds(a.c_str() + 17);
+    else if (a == "--commit-seconds" && i + 1 < argc) commitSeconds = readSeconds(argv[++i]);
     else if (a == "--reverse") reverse = true;
     else if (a == "--break") breakWriter = true;
     else if (a.rfind("--rounds=", 0) == 0) rounds = std::atoi(a.c_str() + 9);
@@ -323,7 +340,7 @@ int main(int argc, char** argv) {
     double p = 0, c = 0, w = 0;
     auto runPlain = [&] { p = PlainLoop((dir / "plain.db").string(), rows, syncOff); };
     auto runCommits = [&] { c = PlainLoop((dir / "commits.db").string(), rows, syncOff, 1000); };
-    auto runWriter = [&] { w = WriterLoop((dir / "writer.db").string(), rows, syncOff); };
+    auto runWriter = [&] { w = WriterLoop((dir / "writer.db").string(), rows, syncOff, commitSeconds); };
     if (reverse) {
       runWriter();
       runCommits();
@@ -344,13 +361,13 @@ int main(int argc, char** argv) {
     writer = std::min(writer, w);
   }
   std::filesystem::remove_all(dir);
-  std::printf("rows %lld x %d columns%s\n", static_cast<long long>(rows), kColumns,
-              syncOff ? ", synchronous=OFF" : "");
+  std::printf("rows %lld x %d columns%s, writer with CommitSeconds=%g\n", static_cast<long long>(rows), kColumns,
+              syncOff ? ", synchronous=OFF" : "", commitSeconds);
   std::printf("plain loop, one transaction        %8.3f s  %8.0f rows/s\n", plain, rows / plain);
   std::printf("plain loop, commit every 1000 rows %8.3f s  %8.0f rows/s\n", plainCommits, rows / plainCommits);
   std::printf("TSqliteWriter                      %8.3f s  %8.0f rows/s\n", writer, rows / writer);
   std::printf("ratio, writer / plain loop in one transaction: %.2f\n", plain / writer);
-  std::printf("ratio, writer / plain loop with the same commits: %.2f\n", plainCommits / writer);
+  std::printf("ratio, writer / plain loop committing every 1000 rows: %.2f\n", plainCommits / writer);
   const std::pair<bool, const char*> checks[] = {
       {plainOk, "plain loop"}, {commitsOk, "plain loop with commits"}, {writerOk, "TSqliteWriter"}};
   for (const auto& [ok, name] : checks) {
@@ -358,8 +375,9 @@ int main(int argc, char** argv) {
   }
   // One machine-readable line last, for bench/run.
   std::printf("RESULT {\"rows\":%lld,\"plainRowsPerSec\":%.1f,\"plainCommitsRowsPerSec\":%.1f,"
-              "\"writerRowsPerSec\":%.1f,\"plainDataOk\":%s,\"plainCommitsDataOk\":%s,\"writerDataOk\":%s}\n",
-              static_cast<long long>(rows), rows / plain, rows / plainCommits, rows / writer,
+              "\"writerRowsPerSec\":%.1f,\"commitSeconds\":%g,\"plainDataOk\":%s,\"plainCommitsDataOk\":%s,"
+              "\"writerDataOk\":%s}\n",
+              static_cast<long long>(rows), rows / plain, rows / plainCommits, rows / writer, commitSeconds,
               plainOk ? "true" : "false", commitsOk ? "true" : "false", writerOk ? "true" : "false");
   // And the ratio alone, as the very last line.
   std::printf("ratio=%.3f\n", plain / writer);

@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
+#include <cmath>
+
 #include "app/AppData.h"
 #include "app/Errors.h"
 #include "app/IniFile.h"
@@ -19,6 +22,18 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A number of seconds written with "." as the decimal point, whatever the
+// locale; `defaultValue` for any other text and for a negative number.
+double SecondsOrDefault(const std::string& text, double defaultValue) {
+  const std::string t = Trim(text);
+  double value = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value) || value < 0) {
+    return defaultValue;
+  }
+  return value;
+}
+
 }  // namespace
 
 TAppConfig& AppConfig() {
@@ -30,11 +45,13 @@ std::string ConfigIniFileName() { return ProductDataFolder() + "config.ini"; }
 
 void LoadConfigIni(TAppConfig& config, const std::string& configIniFileName) {
   config.DefaultFieldType.clear();
+  config.CommitSeconds = kDefaultCommitSeconds;
   config.ReadBuffer = 50;
   if (!FileExists(configIniFileName)) return;
   try {
     TIniFile ini(configIniFileName);
     config.DefaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
+    config.CommitSeconds = SecondsOrDefault(ini.ReadString("DBImport", "CommitSeconds", ""), kDefaultCommitSeconds);
     config.ReadBuffer = ini.ReadInteger("DBRead", "ReadBuffer", 50);
     if (config.ReadBuffer == 50) config.ReadBuffer = ini.ReadInteger("Unload", "ReadBuffer", 50);
   } catch (const ECorvaneError& e) {

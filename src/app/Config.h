@@ -1,6 +1,7 @@
-// Start-up settings: DefaultFieldType and ReadBuffer from config.ini in the
-// product data folder, ShowLaunch from the settings store. They are read once
-// by the start-up steps and then read everywhere through AppConfig().
+// Start-up settings: DefaultFieldType, CommitSeconds and ReadBuffer from
+// config.ini in the product data folder, ShowLaunch from the settings store.
+// They are read once by the start-up steps and then read everywhere through
+// AppConfig().
 #pragma once
 
 #include <string>
@@ -12,10 +13,17 @@ class ISettingsStore;
 // The settings store key of the program's own values.
 inline constexpr const char* kProductRegistryKey = "Software\\Brenlow\\Corvane";
 
+// Seconds a database writer lets pass between two commits when none is set.
+inline constexpr double kDefaultCommitSeconds = 1.0;
+
 struct TAppConfig {
   // [DBImport] DefaultFieldType: the type given to string source columns and
   // to created columns without a type; empty for none.
   std::string DefaultFieldType;
+  // [DBImport] CommitSeconds: a database writer commits at a whole number of
+  // its commit interval, and only once this many seconds have passed since
+  // its last commit; 0 commits at every interval.
+  double CommitSeconds = kDefaultCommitSeconds;
   // Rows fetched per round trip by the readers.
   int ReadBuffer = 50;
   // Whether the main window shows its start dialog.
@@ -29,10 +37,12 @@ TAppConfig& AppConfig();
 // EFileError "Cannot create ..." when that fails).
 std::string ConfigIniFileName();
 
-// DefaultFieldType and ReadBuffer from the given config.ini, when it exists:
-// ReadBuffer is [DBRead] ReadBuffer (default 50) and, when that is 50,
-// [Unload] ReadBuffer (default 50). A missing file leaves "" and 50. A file
-// that cannot be read is logged on "Global" and leaves the defaults too.
+// DefaultFieldType, CommitSeconds and ReadBuffer from the given config.ini,
+// when it exists: ReadBuffer is [DBRead] ReadBuffer (default 50) and, when
+// that is 50, [Unload] ReadBuffer (default 50); CommitSeconds is a decimal
+// number of seconds, not below 0 (any other text gives the default). A missing
+// file leaves the defaults. A file that cannot be read is logged on "Global"
+// and leaves the defaults too.
 void LoadConfigIni(TAppConfig& config, const std::string& configIniFileName);
 
 // ShowLaunch: the inverse of the flag text of "NotShowLaunch" under

@@ -1,4 +1,5 @@
-// Start-up settings: ReadBuffer precedence, DefaultFieldType, ShowLaunch.
+// Start-up settings: ReadBuffer precedence, CommitSeconds, DefaultFieldType,
+// ShowLaunch.
 #include "app/Config.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,36 @@ TEST(Config, ReadBufferPrecedence) {
     config.ReadBuffer = 1;
     LoadConfigIni(config, path);
     EXPECT_EQ(config.ReadBuffer, c.readBuffer) << c.name;
+  }
+}
+
+TEST(Config, CommitSeconds) {
+  struct Case {
+    const char* ini;  // nullptr: no config.ini
+    double seconds;
+  } cases[] = {
+      {nullptr, 1.0},
+      {"[DBImport]\nDefaultFieldType=TEXT\n", 1.0},
+      {"[DBImport]\nCommitSeconds=0\n", 0.0},
+      {"[dbimport]\ncommitseconds= 2.5 \n", 2.5},
+      {"[DBImport]\nCommitSeconds=.25\n", 0.25},
+      {"[DBImport]\nCommitSeconds=30\n", 30.0},
+      // Not a number of seconds: the default, never "commit at every interval".
+      {"[DBImport]\nCommitSeconds=0,5\n", 1.0},
+      {"[DBImport]\nCommitSeconds=-1\n", 1.0},
+      {"[DBImport]\nCommitSeconds=soon\n", 1.0},
+      {"[DBImport]\nCommitSeconds=nan\n", 1.0},
+      {"[DBImport]\nCommitSeconds=\n", 1.0},
+      {"[DBRead]\nCommitSeconds=0\n", 1.0},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string path = dir.File("config.ini");
+    if (c.ini) WriteFileBytes(path, c.ini);
+    TAppConfig config;
+    config.CommitSeconds = 7;
+    LoadConfigIni(config, path);
+    EXPECT_EQ(config.CommitSeconds, c.seconds) << (c.ini ? c.ini : "(no file)");
   }
 }
 

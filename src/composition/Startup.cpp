@@ -57,8 +57,8 @@ void RunStartupSteps() {
   TLog::Init();
   // 2. The debug memory log (debug level, 524,288 characters) on "Global".
   TDebugHelper::Init();
-  // 3. and 4. DefaultFieldType and ReadBuffer from config.ini in the product
-  // data folder.
+  // 3. and 4. DefaultFieldType and ReadBuffer (and CommitSeconds) from
+  // config.ini in the product data folder.
   TAppConfig& config = AppConfig();
   LoadConfigIni(config, ConfigIniFileName());
   // The key text of stored passwords ([Logon] PasswordKey of the same file).

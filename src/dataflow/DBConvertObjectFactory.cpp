@@ -39,6 +39,7 @@ std::unique_ptr<TUniDBWriter> TDBConvertObjectFactory::NewDataWriter() const {
   TConnection& connection = RequireConnection();
   auto writer = CreateObjectAs<TUniDBWriter>(QualifiedClassName(DBType() + "Writer"), "TUniDBWriter");
   writer->SetConnection(&connection);
+  writer->SetCommitSeconds(AppConfig().CommitSeconds);
   return writer;
 }
 

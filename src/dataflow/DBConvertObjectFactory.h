@@ -29,7 +29,7 @@ class TDBConvertObjectFactory {
   // every other kind.
   std::unique_ptr<TDataReader> NewDataReader() const;
   // The kind's writer ("USqliteWriter.TSqliteWriter"), bound to the
-  // connection. "Cast Error: ..." when that class is no database writer.
+  // connection, committing no more often than CommitSeconds allows. "Cast Error: ..." when that class is no database writer.
   std::unique_ptr<TUniDBWriter> NewDataWriter() const;
   // The date format parser of a kind ("U<kind>DateFormatParser.T<kind>
   // DateFormatParser").

@@ -15,6 +15,7 @@
 
 #include "app/Errors.h"
 #include "app/Log.h"
+#include "app/Platform.h"
 #include "app/RttiUtil.h"
 #include "app/StrUtil.h"
 #include "dataflow/ConvertClassInit.h"
@@ -87,6 +88,9 @@ class SqliteWriterTest : public ::testing::Test {
     auto writer = CastTo<TSqliteWriter>(TRttiUtil::CreateObject("USqliteWriter.TSqliteWriter"), "TSqliteWriter");
     writer->SetConnection(connection_.get());
     writer->SetTableStruct(&structure_);
+    // A commit at every interval of 1,000 rows, whatever the time, unless a
+    // test says otherwise.
+    writer->SetCommitSeconds(0);
     watch_.commits = 0;  // count from here: creating the table committed too
     return writer;
   }
@@ -526,6 +530,58 @@ TEST_F(SqliteWriterTest, NoColumnsIsAnError) {
     FAIL() << "no error";
   } catch (const ECorvaneError& e) {
     EXPECT_STREQ(e.what(), "FieldNames is not init.");
+  }
+}
+
+// A transaction ends at a whole number of 1,000 rows once the commit seconds
+// have passed since the last commit (or since the first transaction began);
+// 0 seconds ends one at every 1,000 rows. The last rows are committed at the
+// end, and the committed count is always what the file holds.
+TEST_F(SqliteWriterTest, CommitsAtWholeIntervalsOnceTheCommitSecondsHavePassed) {
+  using Millis = std::function<int(int)>;
+  const Millis still = [](int) { return 0; };
+  struct Case {
+    const char* name;
+    double commitSeconds;
+    int rows;
+    Millis at;  // milliseconds on the clock while row n (1-based) is written
+    std::vector<int> commitsAfterRow;
+  } cases[] = {
+      {"0 s: at every interval", 0, 2500, still, {1000, 2000}},
+      {"1 s, no time passes: only at the end", 1, 3500, still, {}},
+      {"1 s, 1 ms a row: at every interval", 1, 3500, [](int n) { return n; }, {1000, 2000, 3000}},
+      {"1 s, 0.4 ms a row: at every third interval", 1, 7000, [](int n) { return n * 2 / 5; }, {3000, 6000}},
+      {"2.5 s, a pause of 5 s at row 1500: at the next interval", 2.5, 4500,
+       [](int n) { return n < 1500 ? 0 : 5000; }, {2000}},
+      {"1 s, the clock set back an hour at row 1500: the seconds count from there", 1, 5500,
+       [](int n) { return n < 1500 ? 0 : n < 2500 ? -3600000 : -3599000; }, {3000}},
+  };
+  Table({{"ID", "integer", ftLargeint}});
+  TFixedClock clock({2026, 3, 1, 12, 0, 0, 0});
+  TScopedClock scoped(&clock);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connection_->ExecSql("delete from T");
+    std::unique_ptr<TSqliteWriter> writer = NewWriter();
+    writer->SetCommitSeconds(c.commitSeconds);
+    clock.Set({2026, 3, 1, 12, 0, 0, 0});
+    writer->BeforeWork();
+    std::vector<int> commitsAfterRow;
+    for (int n = 1; n <= c.rows; ++n) {
+      clock.Set({2026, 3, 1, 12, 0, 0, c.at(n)});
+      const int before = watch_.commits;
+      WriteRows(*writer, {{std::to_string(n)}});
+      if (watch_.commits != before) {
+        commitsAfterRow.push_back(n);
+        EXPECT_EQ(writer->CommittedRowCount(), n);
+      }
+    }
+    EXPECT_EQ(commitsAfterRow, c.commitsAfterRow);
+    EXPECT_EQ(writer->CommittedRowCount(), c.commitsAfterRow.empty() ? 0 : c.commitsAfterRow.back());
+    writer->AfterWork();
+    EXPECT_EQ(watch_.commits, static_cast<int>(c.commitsAfterRow.size()) + 1);
+    EXPECT_EQ(writer->CommittedRowCount(), c.rows);
+    EXPECT_EQ(CountRows(), c.rows);
   }
 }
 

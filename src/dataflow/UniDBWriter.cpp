@@ -48,6 +48,7 @@ void TUniDBWriter::BeforeWork() {
   std::unique_ptr<TDBWriteExecutor> executor = NewExecutor();
   executor->SetSqlCreator(sql_creator_.get());
   executor->SetFieldNames(&FieldNames());
+  executor->SetCommitSeconds(commit_seconds_);
   executor->SetDataSet(query_.get());
   try {
     executor->Prepare();

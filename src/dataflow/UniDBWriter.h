@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/Config.h"
 #include "dataflow/DBWriter.h"
 #include "dataflow/WriteExecutor.h"
 
@@ -45,6 +46,10 @@ class TUniDBWriter : public TDBWriter {
   // The log line for rows that matched no row: "N rows matched no row for
   // the update key KEY and were not written."
   std::string UnmatchedRowsMessage(int64_t rows) const;
+  // The least time between two commits of a run (see TDBWriteExecutor);
+  // kDefaultCommitSeconds until set.
+  void SetCommitSeconds(double seconds) { commit_seconds_ = seconds; }
+  double CommitSeconds() const { return commit_seconds_; }
   TDBWriteExecutor* Executor() const { return executor_.get(); }
   TQuery& Query() { return *query_; }
 
@@ -70,6 +75,7 @@ class TUniDBWriter : public TDBWriter {
   int64_t row_counter_ = 0;
   int64_t committed_rows_ = 0;  // of the last finished run
   int64_t unmatched_rows_ = 0;  // of the last finished run
+  double commit_seconds_ = kDefaultCommitSeconds;
 };
 
 }  // namespace corvane

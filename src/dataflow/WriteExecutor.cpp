@@ -7,6 +7,7 @@
 
 #include "app/Errors.h"
 #include "app/Log.h"
+#include "app/Platform.h"
 #include "app/RttiUtil.h"
 #include "app/StrUtil.h"
 #include "app/TextRules.h"
@@ -255,6 +256,19 @@ void TOneByOneExecutor::StartTransaction() {
     RowsLost("Cannot start a transaction: " + std::string(e.what()));
   }
   transaction_open_ = true;
+  if (commit_seconds_ > 0) transaction_start_ = Clock().Now();
+}
+
+bool TOneByOneExecutor::CommitDue() {
+  if (commit_seconds_ <= 0) return true;
+  const auto now = Clock().Now();
+  // A wall clock set back would hold every commit off for as long: the
+  // seconds count again from the time it now shows.
+  if (now < transaction_start_) {
+    transaction_start_ = now;
+    return false;
+  }
+  return std::chrono::duration<double>(now - transaction_start_).count() >= commit_seconds_;
 }
 
 void TOneByOneExecutor::RowsLost(std::string message) {
@@ -333,7 +347,7 @@ void TOneByOneExecutor::Write(int64_t rowCounter) {
   if (!written) ++unmatched_rows_;
   else if (use_transactions_) ++pending_rows_;
   else ++committed_rows_;
-  if (use_transactions_ && commit_interval_ > 0 && (rowCounter + 1) % commit_interval_ == 0) {
+  if (use_transactions_ && commit_interval_ > 0 && (rowCounter + 1) % commit_interval_ == 0 && CommitDue()) {
     CommitRows();
     StartTransaction();
   }

@@ -1,12 +1,16 @@
 // Write executors: the part of a database writer that talks to the
 // destination connection. An executor prepares the write statement once,
 // turns each text value into a typed parameter value (bound by index),
-// executes the statement per row and groups rows into transactions of the
-// dialect's commit size. A row counts as stored only once its transaction has
-// committed; a failed commit, or a transaction the database rolled back by
-// itself, raises ETransactionError, which fails the item.
+// executes the statement per row and groups rows into transactions. A
+// transaction ends at a whole number of the dialect's commit interval, once
+// the commit seconds have passed since it began, so a fast run does not wait
+// for the disk every few rows and a slow one still commits every interval.
+// A row counts as stored only once its transaction has committed; a failed
+// commit, or a transaction the database rolled back by itself, raises
+// ETransactionError, which fails the item.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +45,11 @@ class TDBWriteExecutor {
   // The query the statement runs on (the writer's).
   virtual void SetDataSet(TQuery* query) { query_ = query; }
 
+  // The least time, in seconds, between two commits of a run; 0 commits at
+  // every interval.
+  void SetCommitSeconds(double seconds) { commit_seconds_ = seconds; }
+  double CommitSeconds() const { return commit_seconds_; }
+
   void SetSqlCreator(TSqlCreator* creator) { sql_creator_ = creator; }
   void SetFieldNames(const TStringList* names) { field_names_ = names; }
 
@@ -59,6 +68,7 @@ class TDBWriteExecutor {
   int64_t committed_rows_ = 0;
   int64_t pending_rows_ = 0;
   int64_t unmatched_rows_ = 0;
+  double commit_seconds_ = 0;
 };
 
 // Executes one statement per row; an upsert by a key that is not unique, and
@@ -110,6 +120,9 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // Commits the open transaction; ETransactionError when that fails.
   void CommitRows();
   void StartTransaction();
+  // At a whole number of the interval: whether the transaction has been open
+  // for the commit seconds.
+  bool CommitDue();
   [[noreturn]] void RowsLost(std::string message);
 
   std::unique_ptr<TDBHelper> helper_;
@@ -120,6 +133,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   bool use_unicode_ = false;
   bool plain_decimal_point_ = true;  // the number parser's decimal separator is "."
   bool transaction_open_ = false;
+  std::chrono::system_clock::time_point transaction_start_{};
   std::string lost_;  // why the run's uncommitted rows are gone; "" while all is well
   TMode mode_ = TMode::Insert;
   int key_column_ = -1;

@@ -123,10 +123,13 @@ class FaultTest : public ::testing::Test {
 
   void StartServer(std::vector<std::string> args = {}) { server_ = std::make_unique<OracleTestServer>(args); }
 
-  // Rows per round trip of the source reader ([DBRead] ReadBuffer).
+  // Rows per round trip of the source reader ([DBRead] ReadBuffer), and a
+  // commit at every 1,000 rows whatever the time ([DBImport] CommitSeconds=0),
+  // so the faults below meet the same commits on a fast machine and a slow one.
   void SetReadBuffer(int rows) {
     std::filesystem::create_directories(home_ + "/.local/share/Corvane");
-    WriteText(home_ + "/.local/share/Corvane/config.ini", "[DBRead]\nReadBuffer=" + std::to_string(rows) + "\n");
+    WriteText(home_ + "/.local/share/Corvane/config.ini",
+              "[DBRead]\nReadBuffer=" + std::to_string(rows) + "\n[DBImport]\nCommitSeconds=0\n");
   }
 
   std::string Logon(const std::string& db, int port, const std::string& password = "tiger") const {

@@ -104,6 +104,12 @@ class ProcessFaultTest : public ::testing::Test {
 
   void StartServer(std::vector<std::string> args = {}) { server_ = std::make_unique<OracleTestServer>(args); }
 
+  // The user's config.ini.
+  void WriteConfigIni(const std::string& text) {
+    std::filesystem::create_directories(home_ + "/.local/share/Corvane");
+    WriteText(home_ + "/.local/share/Corvane/config.ini", text);
+  }
+
   // The logon sections for the test server and an SQLite file.
   std::string LogonSections(const std::string& dbFile) const {
     return corvane::testing::LogonSections(dbFile, server_->Port());
@@ -152,6 +158,9 @@ constexpr int64_t kBigRows = 150000;
 
 TEST_F(ProcessFaultTest, KilledMidRunLeavesWholeCommitsAndAReplaceRunRepairs) {
   StartServer({"--rows", std::to_string(kBigRows)});
+  // A commit at every 1,000 rows once a tenth of a second has passed: many
+  // commits before the kill, each of them whole.
+  WriteConfigIni("[DBImport]\nCommitSeconds=0.1\n");
   const std::string db = Path("out.db");
   ASSERT_EQ(SqliteExec(db, kBigTable), "");
   ASSERT_TRUE(StartBigRunAndWaitForCommits(db, "0"));
@@ -330,8 +339,9 @@ TEST_F(ProcessFaultTest, StopSignalEndsARunHangingInItsLogon) {
 TEST_F(ProcessFaultTest, StopSignalEndsARunWhoseServerFellSilent) {
   StartServer({"--rows", "6000", "--fault", "stall-mid-fetch"});
   // 2,500 rows arrive with the execute; the first fetch after them stalls.
-  std::filesystem::create_directories(home_ + "/.local/share/Corvane");
-  WriteText(home_ + "/.local/share/Corvane/config.ini", "[DBRead]\nReadBuffer=2500\n");
+  // Commits after rows 1,000 and 2,000, whatever the time, show the writer
+  // has reached the stall.
+  WriteConfigIni("[DBRead]\nReadBuffer=2500\n[DBImport]\nCommitSeconds=0\n");
   const std::string db = Path("out.db");
   ASSERT_EQ(SqliteExec(db, kBigTable), "");
   process_->Start(SessionArgs(TableSession("BIG", "big", "0") + LogonSections(db)));

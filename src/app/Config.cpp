@@ -46,14 +46,16 @@ std::string ConfigIniFileName() { return ProductDataFolder() + "config.ini"; }
 void LoadConfigIni(TAppConfig& config, const std::string& configIniFileName) {
   config.DefaultFieldType.clear();
   config.CommitSeconds = kDefaultCommitSeconds;
-  config.ReadBuffer = 50;
+  config.ReadBuffer = kDefaultReadBuffer;
   if (!FileExists(configIniFileName)) return;
   try {
     TIniFile ini(configIniFileName);
     config.DefaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
     config.CommitSeconds = SecondsOrDefault(ini.ReadString("DBImport", "CommitSeconds", ""), kDefaultCommitSeconds);
-    config.ReadBuffer = ini.ReadInteger("DBRead", "ReadBuffer", 50);
-    if (config.ReadBuffer == 50) config.ReadBuffer = ini.ReadInteger("Unload", "ReadBuffer", 50);
+    config.ReadBuffer = ini.ReadInteger("DBRead", "ReadBuffer", kDefaultReadBuffer);
+    if (config.ReadBuffer == kDefaultReadBuffer) {
+      config.ReadBuffer = ini.ReadInteger("Unload", "ReadBuffer", kDefaultReadBuffer);
+    }
   } catch (const ECorvaneError& e) {
     TLog::Global().Error(e.what());
   }

@@ -16,6 +16,11 @@ inline constexpr const char* kProductRegistryKey = "Software\\Brenlow\\Corvane";
 // Seconds a database writer lets pass between two commits when none is set.
 inline constexpr double kDefaultCommitSeconds = 1.0;
 
+// Rows the readers fetch per round trip when config.ini does not say
+// otherwise ([DBRead] ReadBuffer). Larger batches mean fewer round trips,
+// which is what a copy waits on; bench/run's array-size figures chose it.
+inline constexpr int kDefaultReadBuffer = 500;
+
 struct TAppConfig {
   // [DBImport] DefaultFieldType: the type given to string source columns and
   // to created columns without a type; empty for none.
@@ -25,7 +30,7 @@ struct TAppConfig {
   // its last commit; 0 commits at every interval.
   double CommitSeconds = kDefaultCommitSeconds;
   // Rows fetched per round trip by the readers.
-  int ReadBuffer = 50;
+  int ReadBuffer = kDefaultReadBuffer;
   // Whether the main window shows its start dialog.
   bool ShowLaunch = true;
 };
@@ -38,11 +43,12 @@ TAppConfig& AppConfig();
 std::string ConfigIniFileName();
 
 // DefaultFieldType, CommitSeconds and ReadBuffer from the given config.ini,
-// when it exists: ReadBuffer is [DBRead] ReadBuffer (default 50) and, when
-// that is 50, [Unload] ReadBuffer (default 50); CommitSeconds is a decimal
-// number of seconds, not below 0 (any other text gives the default). A missing
-// file leaves the defaults. A file that cannot be read is logged on "Global"
-// and leaves the defaults too.
+// when it exists: ReadBuffer is [DBRead] ReadBuffer (default
+// kDefaultReadBuffer) and, when that is the default, [Unload] ReadBuffer
+// (default kDefaultReadBuffer); CommitSeconds is a decimal number of seconds,
+// not below 0 (any other text gives the default). A missing file leaves the
+// defaults. A file that cannot be read is logged on "Global" and leaves the
+// defaults too.
 void LoadConfigIni(TAppConfig& config, const std::string& configIniFileName);
 
 // ShowLaunch: the inverse of the flag text of "NotShowLaunch" under

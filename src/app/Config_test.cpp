@@ -14,18 +14,22 @@ using testing::TempDir;
 using testing::WriteFileBytes;
 
 TEST(Config, ReadBufferPrecedence) {
+  const int d = kDefaultReadBuffer;
+  const std::string dbReadAtDefault =
+      "[DBRead]\nReadBuffer=" + std::to_string(d) + "\n[Unload]\nReadBuffer=200\n";
   struct Case {
     const char* name;
     const char* ini;  // nullptr: no config.ini
     int readBuffer;
   } cases[] = {
-      {"no file", nullptr, 50},
-      {"empty file", "", 50},
-      {"DBRead 50 falls through to Unload", "[DBRead]\nReadBuffer=50\n[Unload]\nReadBuffer=200\n", 200},
+      {"no file", nullptr, d},
+      {"empty file", "", d},
+      {"DBRead at the default falls through to Unload", dbReadAtDefault.c_str(), 200},
+      {"DBRead 50 is a setting like any other", "[DBRead]\nReadBuffer=50\n[Unload]\nReadBuffer=200\n", 50},
       {"DBRead wins over Unload", "[DBRead]\nReadBuffer=100\n[Unload]\nReadBuffer=200\n", 100},
       {"only Unload", "[Unload]\nReadBuffer=300\n", 300},
       {"DBRead not a number", "[DBRead]\nReadBuffer=many\n[Unload]\nReadBuffer=70\n", 70},
-      {"Unload not a number", "[Unload]\nReadBuffer=x\n", 50},
+      {"Unload not a number", "[Unload]\nReadBuffer=x\n", d},
       {"sections and keys ignore case", "[dbread]\nreadbuffer= 120 \n", 120},
   };
   for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Config.h"
 #include "dataflow/DBReader.h"
 #include "db/access/FieldType.h"
 #include "db/access/Value.h"
@@ -20,10 +21,10 @@ class TDBHelper;
 class TQuery;
 class TScriptRunner;
 
-inline constexpr int kDefaultFetchRows = 50;
+inline constexpr int kDefaultFetchRows = kDefaultReadBuffer;
 
 // The fetch size readers get for a ReadBuffer setting: the setting itself,
-// or 50 when it is 0 or less or above 65,535.
+// or kDefaultFetchRows when it is 0 or less or above 65,535.
 int ReaderFetchRows(int readBuffer);
 
 class TUniDBReader : public TDBReader {

@@ -245,7 +245,13 @@ TEST_F(UniDBReaderTest, DescriptionsAndBadFileNames) {
 TEST(ReaderFetchRows, ReadBufferSetting) {
   struct Case {
     int setting, rows;
-  } cases[] = {{50, 50}, {100, 100}, {65535, 65535}, {0, 50}, {-3, 50}, {65536, 50}, {100000, 50}};
+  } cases[] = {{50, 50},
+               {100, 100},
+               {65535, 65535},
+               {0, kDefaultFetchRows},
+               {-3, kDefaultFetchRows},
+               {65536, kDefaultFetchRows},
+               {100000, kDefaultFetchRows}};
   for (const Case& c : cases) EXPECT_EQ(ReaderFetchRows(c.setting), c.rows) << c.setting;
 }
 

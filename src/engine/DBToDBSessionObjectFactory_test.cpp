@@ -195,7 +195,8 @@ TEST(DBConvertObjectFactoryTest, ReadersWritersAndParsers) {
 
   TAppConfig& config = AppConfig();
   const int saved = config.ReadBuffer;
-  for (auto [buffer, fetch] : {std::pair{100000, 50}, {0, 50}, {-3, 50}, {200, 200}, {65535, 65535}}) {
+  const int d = kDefaultFetchRows;
+  for (auto [buffer, fetch] : {std::pair{100000, d}, {0, d}, {-3, d}, {200, 200}, {65535, 65535}}) {
     config.ReadBuffer = buffer;
     auto reader = f.NewDataReader();
     auto& uni = dynamic_cast<TUniDBReader&>(*reader);

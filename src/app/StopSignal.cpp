@@ -18,7 +18,9 @@ std::atomic<bool> stopRequested{false};
 // is raised.
 std::atomic<int> wakeRead{-1};
 std::atomic<int> wakeWrite{-1};
-std::atomic<int> stoppableWaits{0};
+// The idle pump belongs to the thread that runs the conversion: a wait on
+// another thread (a source read ahead) never gives it a turn.
+thread_local int stoppableWaits = 0;
 
 void MakeWakePipe() {
   static std::once_flag once;
@@ -124,6 +126,6 @@ TStoppableWaits::~TStoppableWaits() {
   ClearStopRequest();
 }
 
-bool WaitsPumpIdle() { return stoppableWaits.load() > 0; }
+bool WaitsPumpIdle() { return stoppableWaits > 0; }
 
 }  // namespace corvane

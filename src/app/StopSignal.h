@@ -42,8 +42,9 @@ void ClearStopRequest();
 // Readable while the stop request is raised; -1 when it could not be made.
 int StopWakeDescriptor();
 
-// While one lives (a conversion run), long waits give the idle pump a turn a
-// few times a second, so that a Stop button is seen while the program waits.
+// While one lives (a conversion run), long waits on the thread that made it
+// give the idle pump a turn a few times a second, so that a Stop button is
+// seen while the program waits.
 class TStoppableWaits {
  public:
   TStoppableWaits();

@@ -6,6 +6,9 @@
 #include "app/Log.h"
 #include "dataflow/DataReader.h"
 #include "dataflow/DataWriter.h"
+#include "dataflow/ReadAheadDataReader.h"
+#include "dataflow/UniDBReader.h"
+#include "dataflow/UniDBWriter.h"
 #include "dataflow/TableStruct.h"
 #include "model/ConvertMiscOptions.h"
 #include "model/ConvertRowsSelectOptions.h"
@@ -37,6 +40,7 @@ void TConvertItem::PrepareConvert() {
   TLog::GetLogger("cmdline").Info("SourceOptions.PrepareConvert");
   // The window of the last item goes before its reader is set up again.
   window_.reset();
+  readAhead_.reset();
   reader_ = nullptr;
   SourceOptions->PrepareConvert();
   Debug("SourceOptions.DataReader");
@@ -53,6 +57,7 @@ void TConvertItem::PrepareConvert() {
     sharedPrepared_ = SharesWriter();
   }
 
+  ApplyReadAhead();
   Debug("ConfigDataReaderWithConvertRowsSelectOptions");
   ApplyRowsSelection();
 
@@ -68,6 +73,18 @@ void TConvertItem::PrepareConvert() {
   Debug(DestOptions->Describe());
   Debug(reader_->Describe());
   Debug("DataWriter class " + writer_->ClassName() + "\r\n" + " Desc: " + writer_->Describe());
+}
+
+void TConvertItem::ApplyReadAhead() {
+  // A database source is read ahead on a thread of its own, which then owns
+  // the source connection; a destination on that same connection would be
+  // used by two threads, so it is read in turn with the writing.
+  auto* source = dynamic_cast<TUniDBReader*>(&SourceOptions->Reader());
+  if (source == nullptr || source->Connection() == nullptr) return;
+  auto* dest = dynamic_cast<TUniDBWriter*>(writer_);
+  if (dest != nullptr && dest->Connection() == source->Connection()) return;
+  readAhead_ = std::make_unique<TReadAheadDataReader>(reader_, source->GetFetchRows());
+  reader_ = readAhead_.get();
 }
 
 void TConvertItem::ApplyRowsSelection() {

@@ -1,7 +1,7 @@
 // TConvertItem: the one conversion item a session reuses for every item it
 // converts. The session fills in the current source and destination options;
-// PrepareConvert makes the reader (with the row window of the rows
-// selection) and the writer, and DoAfterDataReaderOpen readies the
+// PrepareConvert makes the reader (reading ahead of the writer on a thread
+// of its own, with the row window of the rows selection) and the writer, and DoAfterDataReaderOpen readies the
 // rejected-row file and checks the columns.
 #pragma once
 
@@ -58,9 +58,11 @@ class TConvertItem {
 
  private:
   void ApplyRowsSelection();
+  void ApplyReadAhead();
 
   TDataReader* reader_ = nullptr;
   TDataWriter* writer_ = nullptr;
+  std::unique_ptr<TDataReader> readAhead_;
   std::unique_ptr<TDataReader> window_;
   TBadFileCreator badFile_;
   bool sharedPrepared_ = false;

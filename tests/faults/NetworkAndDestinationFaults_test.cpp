@@ -193,32 +193,45 @@ class FaultTest : public ::testing::Test {
 // ---- the network
 
 // The connection drops while rows are fetched: the rows of the transactions
-// committed before the drop stay, whole; the open transaction goes.
+// committed before the drop stay, whole; the open transaction goes. The
+// source is read ahead of the writer, so the drop is met while rows before it
+// still wait to be written: they are written first, as if read in turn.
 TEST_F(FaultTest, DropMidFetchKeepsWholeCommittedTransactionsOnly) {
-  StartServer({"--rows", "6000", "--fault", "drop-mid-fetch"});
-  // 2,500 rows arrive before the first fetch call, which the server drops:
-  // commits after rows 1,000 and 2,000, then 500 rows in the open
-  // transaction.
-  SetReadBuffer(2500);
-  const std::string db = Path("out.db");
-  ASSERT_EQ(SqliteExec(db, kBigTable), "");
-  CorvaneResult r = RunSession(TableSession("BIG", "big") + Logon(db));
-  ExpectFailedRun(r, "1 item(s) failed");
-  const std::string log = Log();
-  EXPECT_NE(log.find("Convert Failed"), std::string::npos) << log;
-  EXPECT_NE(log.find("ORA-03113"), std::string::npos) << log;
-  // No count of converted rows claims what the file does not hold.
-  EXPECT_EQ(log.find(" records    Elapsed: "), std::string::npos) << log;
-  EXPECT_NE(log.find("Total Convert Records: 0"), std::string::npos) << log;
-  // ... and the rows that stay are not hidden either.
-  EXPECT_NE(log.find("2000 rows committed before the failure stay in the destination."), std::string::npos)
-      << log;
-  EXPECT_EQ(BigCountAndRun(db), Rows{"2000|1"});
-  EXPECT_EQ(SqliteQuery(db, kBigRowsNotAsGenerated), Rows{"0"});
-  // A lost connection is no fault of a row: nothing is rejected.
-  EXPECT_FALSE(std::filesystem::exists(BadFile("big")));
-  EXPECT_EQ(SqliteQuery(db, "pragma integrity_check"), Rows{"ok"});
-  EXPECT_FALSE(std::filesystem::exists(db + "-journal"));
+  struct Case {
+    int readBuffer;  // rows that arrive before the first fetch call, which the server drops
+    const char* kept;
+  } cases[] = {
+      // Commits after rows 1,000 and 2,000, then 500 rows in the open
+      // transaction.
+      {2500, "2000"},
+      {1200, "1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.readBuffer);
+    StartServer({"--rows", "6000", "--fault", "drop-mid-fetch"});
+    SetReadBuffer(c.readBuffer);
+    const std::string db = Path("out" + std::to_string(c.readBuffer) + ".db");
+    ASSERT_EQ(SqliteExec(db, kBigTable), "");
+    CorvaneResult r = RunSession(TableSession("BIG", "big") + Logon(db));
+    ExpectFailedRun(r, "1 item(s) failed");
+    const std::string log = Log();
+    EXPECT_NE(log.find("Convert Failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("ORA-03113"), std::string::npos) << log;
+    // No count of converted rows claims what the file does not hold.
+    EXPECT_EQ(log.find(" records    Elapsed: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Total Convert Records: 0"), std::string::npos) << log;
+    // ... and the rows that stay are not hidden either.
+    EXPECT_NE(log.find(std::string(c.kept) + " rows committed before the failure stay in the destination."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(BigCountAndRun(db), Rows{std::string(c.kept) + "|1"});
+    EXPECT_EQ(SqliteQuery(db, kBigRowsNotAsGenerated), Rows{"0"});
+    // A lost connection is no fault of a row: nothing is rejected.
+    EXPECT_FALSE(std::filesystem::exists(BadFile("big")));
+    EXPECT_EQ(SqliteQuery(db, "pragma integrity_check"), Rows{"ok"});
+    EXPECT_FALSE(std::filesystem::exists(db + "-journal"));
+    server_.reset();
+  }
 }
 
 // An ORA error on the Nth fetch fails the item the same way; the error's
@@ -226,19 +239,23 @@ TEST_F(FaultTest, DropMidFetchKeepsWholeCommittedTransactionsOnly) {
 TEST_F(FaultTest, OraErrorOnTheNthFetchFailsTheItem) {
   struct Case {
     const char* fault;
+    int readBuffer;  // rows per round trip
     const char* text;
     const char* kept;  // rows kept and whether they are IDs 1..n
     const char* keptLine;
   } cases[] = {
-      // 700 rows per round trip: 2,800 rows read before the 4th fetch fails.
-      {"ora-on-fetch:4", "ORA-01555: snapshot too old", "2000|1", "2000 rows committed before the failure"},
-      {"ora-on-fetch:1:1722", "ORA-01722: invalid number", "0|<null>", nullptr},
+      // 2,800 rows read before the 4th fetch fails.
+      {"ora-on-fetch:4", 700, "ORA-01555: snapshot too old", "2000|1", "2000 rows committed before the failure"},
+      {"ora-on-fetch:1:1722", 700, "ORA-01722: invalid number", "0|<null>", nullptr},
+      // 2,400 rows in small batches: the error is met by the reading thread
+      // while batches before it still wait for the writer.
+      {"ora-on-fetch:24", 100, "ORA-01555: snapshot too old", "2000|1", "2000 rows committed before the failure"},
   };
-  SetReadBuffer(700);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
+    SetReadBuffer(c.readBuffer);
     StartServer({"--rows", "3500", "--fault", c.fault});
-    const std::string db = Path(std::string(c.text).substr(0, 9) + ".db");
+    const std::string db = Path(std::string(c.fault).substr(13) + ".db");
     ASSERT_EQ(SqliteExec(db, kBigTable), "");
     CorvaneResult r = RunSession(TableSession("BIG", "big") + Logon(db));
     ExpectFailedRun(r, "1 item(s) failed");

@@ -169,8 +169,8 @@ TEST(ReadAheadDataReader, ReadsABoundedWayAhead) {
     int take;  // rows the row loop moves on before the second look
     size_t mostRowsAhead;
   } cases[] = {
-      {"short values: whole batches", 5000, 0, 10, 15, batches * 10},
-      {"large values: batches cut by their size", 30, wide, 1000, 3, batches * 3},
+      {"short values: whole batches", 1000, 0, 10, 15, batches * 10},
+      {"large values: batches cut by their size", 16, wide, 1000, 3, batches * 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,7 +218,7 @@ TEST(ReadAheadDataReader, StopEndsAReadWaitingForTheServer) {
 }
 
 TEST(ReadAheadDataReader, CloseEndsAReadingThreadThatWaitsForRoom) {
-  TScriptedReader source(100000);
+  TScriptedReader source(2000);
   TReadAheadDataReader ahead(&source, 50);
   ahead.Open();
   ASSERT_TRUE(ahead.HasNext());

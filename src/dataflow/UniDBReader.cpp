@@ -248,7 +248,9 @@ void TUniDBReader::OpenFirst(int n) {
   }
   texts_.assign(query_->Active() ? query_->FieldCount() : 0, std::string());
   FillFieldNames();
-  CalcRecordCount();
+  // The first rows are read while there are any; counting them would cost
+  // a round trip of its own.
+  RecordCount = -1;
 }
 
 void TUniDBReader::CalcRecordCount() {

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/StringList.h"
 #include "dataflow/DataReader.h"
+#include "db/access/Provider.h"
 
 namespace corvane {
 
@@ -30,6 +32,12 @@ class TDBReader : public TDataReader {
   std::string TableName;  // empty for a query
   int64_t RecordCount = 0;  // -1 when it could not be determined
   TStringList FieldNames;   // result columns, filled by the first open
+  // The result columns of the last sample read (OpenFirst) of a table, and
+  // that table; empty when the sample's statement failed. The table's
+  // structure can take them instead of asking the database again.
+  std::vector<TFieldDef> SampleColumns;
+  std::string SampleSchemaName;
+  std::string SampleTableName;
 };
 
 // A table name as the leading part of a file name in a fixed folder: path

@@ -22,26 +22,35 @@ TDBObjectFactory& TDBTableStruct::Factory() const {
   return *object_factory_;
 }
 
-void TDBTableStruct::FillStruct() {
+void TDBTableStruct::FillStruct(const std::vector<TFieldDef>* columns) {
   TLogger& log = TLog::Global();
   log.Info("TDBTableStruct.FillStruct, DBType: " + DBType());
   TDBDictionary& dictionary = Factory().GetDictionary();
   FieldDBTypes = dictionary.GetDBFieldTypes(SchemaName, TableName);
   log.Info("TDBTableStruct.FillStruct, GetFieldDBTypes: " + SchemaName + "." + TableName);
+  if (columns && !columns->empty()) {
+    TakeFieldNamesAndTypes(*columns);
+    log.Info("TDBTableStruct.FillStruct, field names and types of the sample read");
+    return;
+  }
   std::string sql = dictionary.GetSelectSql(SchemaName, TableName) + " where 1=0";
   FetchFieldNamesAndTypes(sql);
   log.Info("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
 }
 
 void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
-  AllFieldNames.Clear();
-  SelectedFields.Clear();
-  FieldDataTypes.Clear();
   TQuery query(Factory().GetConnection());
   query.SetFetchSize(1);
   query.SetSql(sql);
   query.Open();
-  for (const TFieldDef& field : query.Fields()) {
+  TakeFieldNamesAndTypes(query.Fields());
+}
+
+void TDBTableStruct::TakeFieldNamesAndTypes(const std::vector<TFieldDef>& columns) {
+  AllFieldNames.Clear();
+  SelectedFields.Clear();
+  FieldDataTypes.Clear();
+  for (const TFieldDef& field : columns) {
     AllFieldNames.Add(field.Name);
     SelectedFields.Add(field.Name);
     FieldDataTypes.Set(field.Name, field.DataType);

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dataflow/TableStruct.h"
+#include "db/access/Provider.h"
 
 namespace corvane {
 
@@ -18,13 +20,15 @@ class TDBTableStruct : public TTableStruct {
   void SetObjectFactory(TDBObjectFactory* factory);
 
   // FieldDBTypes from the dictionary, then the names and field data types of
-  // SchemaName.TableName's columns.
-  void FillStruct();
+  // SchemaName.TableName's columns: those of `columns` when given (the result
+  // columns of a select of every column of the table), else read with a query.
+  void FillStruct(const std::vector<TFieldDef>* columns = nullptr);
   // The names and field data types of a query's result columns.
   void FillStructBySql(const std::string& sql) { FetchFieldNamesAndTypes(sql); }
 
  private:
   void FetchFieldNamesAndTypes(const std::string& sql);
+  void TakeFieldNamesAndTypes(const std::vector<TFieldDef>& columns);
   TDBObjectFactory& Factory() const;
 
   TDBObjectFactory* object_factory_ = nullptr;

@@ -225,6 +225,9 @@ void TUniDBReader::Open() {
 }
 
 void TUniDBReader::OpenFirst(int n) {
+  SampleColumns.clear();
+  SampleSchemaName.clear();
+  SampleTableName.clear();
   if (SameText(SourceType, "Query")) {
     Open();
     return;
@@ -248,7 +251,14 @@ void TUniDBReader::OpenFirst(int n) {
   }
   texts_.assign(query_->Active() ? query_->FieldCount() : 0, std::string());
   FillFieldNames();
-  CalcRecordCount();
+  if (query_->Active()) {
+    SampleColumns = query_->Fields();
+    SampleSchemaName = SchemaName;
+    SampleTableName = TableName;
+  }
+  // The first rows are read while there are any; counting them would cost
+  // a round trip of its own.
+  RecordCount = -1;
 }
 
 void TUniDBReader::CalcRecordCount() {

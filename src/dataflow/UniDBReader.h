@@ -45,8 +45,8 @@ class TUniDBReader : public TDBReader {
   // reads the column names on the first open and the row count, and stands
   // on row 1.
   void Open() override;
-  // The first n rows of a table (the dialect's row limit is put into Sql);
-  // a query source is opened whole. Opening errors are logged, not raised,
+  // The first n rows of a table (the dialect's row limit is put into Sql),
+  // not counted (RowCount -1); a query source is opened whole. Opening errors are logged, not raised,
   // except that "Invalid expression" is tried once more and its second
   // failure raised.
   void OpenFirst(int n) override;

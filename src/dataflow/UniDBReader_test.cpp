@@ -127,7 +127,8 @@ TEST_F(UniDBReaderTest, CountsAndCursorKinds) {
 TEST_F(UniDBReaderTest, SampleReadLimitsTablesOnly) {
   reader_.OpenFirst(10);
   EXPECT_EQ(reader_.Sql, "select * from [T] limit 10");
-  EXPECT_EQ(reader_.RowCount(), 10);
+  // The sample's rows are not counted (a round trip of its own).
+  EXPECT_EQ(reader_.RowCount(), -1);
   reader_.Close();
 
   reader_.SourceType = "Query";
@@ -194,7 +195,7 @@ TEST_F(UniDBReaderTest, SampleReadTriesAnInvalidExpressionOnceMore) {
     EXPECT_EQ(outcome, c.outcome) << c.message << " x" << c.failures;
     if (outcome == "rows") {
       EXPECT_EQ(reader_.ColumnCount(), 5);
-      EXPECT_EQ(reader_.RowCount(), 10);
+      EXPECT_EQ(reader_.RowCount(), -1);
       EXPECT_EQ(reader_.Value(0), "1");
     }
     reader_.Close();

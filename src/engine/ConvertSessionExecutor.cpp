@@ -14,6 +14,7 @@
 #include "engine/Outputer.h"
 #include "model/ConvertSessionObjectFactory.h"
 #include "model/SourceOptions.h"
+#include "model/SourceSetOptions.h"
 
 namespace corvane {
 
@@ -114,6 +115,18 @@ void TConvertSessionExecutor::ConvertAll() {
   int attempted = 0;
   TConvertItem& item = session_->Item();
   item.BeginRun();
+  // What the run read ahead about the source items is forgotten on every
+  // way out, so that the next run or a wizard asks again.
+  struct TSourceRun {
+    TSourceSetOptions& set;
+    explicit TSourceRun(TSourceSetOptions& s) : set(s) { set.BeginRun(); }
+    ~TSourceRun() {
+      try {
+        set.EndRun();
+      } catch (...) {
+      }
+    }
+  } sourceRun(session_->SourceSet());
   Output("Start Convert");
   for (int i = 0; i < itemCount_ && !stopRequested_; ++i) {
     ++attempted;

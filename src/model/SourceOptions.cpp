@@ -69,6 +69,7 @@ bool TSourceOptions::SameAs(const TDataConvertModel& other) const {
 }
 
 void TSourceOptions::Refresh() {
+  refreshKept_ = false;
   ColumnNames.clear();
   PreviewRows.clear();
   tableStructure_->Clear();
@@ -115,7 +116,8 @@ void TSourceOptions::Describe(std::string& text) {
 
 void TSourceOptions::PrepareConvert() {
   BeforePrepare();
-  Refresh();
+  if (!refreshKept_) Refresh();
+  refreshKept_ = false;
   ValidateSelection();
   if (SelectedColumnIndexes.empty()) SelectAllColumns();
   FillTableStructure();

@@ -68,6 +68,9 @@ class TSourceOptions : public TDataConvertModel {
   // empty selection becomes every column, the structure is filled and the
   // reader set up for the selection.
   void PrepareConvert();
+  // The Refresh just done serves the next PrepareConvert, which then reads
+  // no preview again (a run that refreshed the item while selecting it).
+  void KeepRefreshForConvert() { refreshKept_ = true; }
   // The reader to convert from: the reader itself when it reads exactly the
   // selected columns, else a column-subset view of it.
   virtual TDataReader& DataReader();
@@ -116,6 +119,7 @@ class TSourceOptions : public TDataConvertModel {
 
   std::unique_ptr<TDataReader> reader_;
   std::unique_ptr<TPartColumnDataReaderAdapter> columnAdapter_;
+  bool refreshKept_ = false;
 };
 
 // A source options object as the destination table creator sees it.

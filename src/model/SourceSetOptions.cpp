@@ -3,6 +3,7 @@
 
 #include "app/Errors.h"
 #include "app/IniFile.h"
+#include "app/Log.h"
 #include "model/ConvertSessionObjectFactory.h"
 #include "model/SessionDatabases.h"
 #include "model/TableSourceOptions.h"
@@ -41,6 +42,23 @@ TNItemSourceSetOptions::TNItemSourceSetOptions(TConvertSessionObjectFactory& fac
 
 TNItemSourceSetOptions::~TNItemSourceSetOptions() = default;
 
+void TNItemSourceSetOptions::BeginRun() {
+  inRun_ = true;
+  if (!dynamic_cast<TSchemaChoiceOptions*>(choice_.get()) || choice_->Items().size() < 2) return;
+  TDBObjectFactory* db = ConnectedSourceDatabase();
+  if (!db) return;
+  try {
+    db->GetDictionary().ReadTablesAhead(choice_->ContainerName(), choice_->Items());
+  } catch (const std::exception& e) {
+    TLog::Global().Warn(std::string("Reading the chosen tables ahead failed, each is read alone: ") + e.what());
+  }
+}
+
+void TNItemSourceSetOptions::EndRun() {
+  inRun_ = false;
+  if (TDBObjectFactory* db = ConnectedSourceDatabase()) db->GetDictionary().ForgetTablesRead();
+}
+
 void TNItemSourceSetOptions::SelectItem(int index) {
   if (index < 0 || index >= ItemCount()) {
     throw ECorvaneError("TNItemSourceSetOptions.SelectItem(" + std::to_string(index) +
@@ -50,6 +68,7 @@ void TNItemSourceSetOptions::SelectItem(int index) {
   choice_->PointSource(*source_, index);
   if (setType_ == kSetTypeNToN && !source_->MapColumns) source_->ClearSelection();
   source_->Refresh();
+  if (inRun_) source_->KeepRefreshForConvert();
 }
 
 std::string TNItemSourceSetOptions::GetDescription() {

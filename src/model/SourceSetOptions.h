@@ -32,6 +32,11 @@ class TSourceSetOptions : public TDataConvertModel {
   // Called once after a run with the items converted without error. Nothing
   // in this system.
   virtual void AfterConvertAll(const std::vector<std::string>& convertedItems) {}
+  // A run over the items begins and ends: what the run asks the source
+  // dictionary about every item may be read for all of them at once.
+  // Nothing in the base.
+  virtual void BeginRun() {}
+  virtual void EndRun() {}
   virtual void SelectItem(int index) {}
   virtual int ItemCount() const = 0;
   virtual std::string GetDescription() = 0;
@@ -72,6 +77,12 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
   // all-tables session an inner source without an explicit column mapping
   // loses its selection first, so each table is read whole. An index outside
   // the chosen items raises ECorvaneError naming it.
+  // The chosen tables of a schema: their columns, indexes and keys are read
+  // ahead in one go, and forgotten at the end of the run. A read that fails
+  // is logged and the tables are asked for one by one. During the run the
+  // preview read while selecting an item also serves its convert.
+  void BeginRun() override;
+  void EndRun() override;
   void SelectItem(int index) override;
   int IndexOfItem(const std::string& name) const { return choice_->IndexOfItem(name); }
   // The chosen schema, or the source database's name when it is empty.
@@ -88,6 +99,7 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
  private:
   std::string setType_;
   std::unique_ptr<TSourceSetChoiceOptions> choice_;
+  bool inRun_ = false;
 };
 
 }  // namespace corvane

@@ -106,7 +106,13 @@ void TTableSourceOptions::FillTableStructure() {
   TDBObjectFactory* db = SourceDatabase();
   if (!db) return;
   s.SetObjectFactory(db);
-  s.FillStruct();
+  // The preview just read this table's columns; the structure takes them.
+  // Only from Oracle, which describes a result the same with rows as without:
+  // SQLite types a column without a declared type by its first value.
+  const TDBReader& reader = DBReader();
+  const bool sampled = SameText(db->GetDBType(), "Oracle") && reader.SampleSchemaName == s.SchemaName &&
+                       reader.SampleTableName == s.TableName;
+  s.FillStruct(sampled ? &reader.SampleColumns : nullptr);
   if (!ColumnNames.empty()) {
     TStringList selected;
     for (const std::string& name : SelectedNames()) selected.Add(name);

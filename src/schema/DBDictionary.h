@@ -2,8 +2,9 @@
 // the columns of a table with types, nullability and defaults, its indexes and
 // primary key, and the statements that select, count or drop it. Each
 // database object factory owns one, created by composed class name (role
-// "DBDictionary") and bound to the logon's connection. Nothing is cached:
-// every call asks the database again, and every list or record returned is a
+// "DBDictionary") and bound to the logon's connection. Nothing is cached,
+// except what ReadTablesAhead read for a run until ForgetTablesRead: every
+// other call asks the database again, and every list or record returned is a
 // new one for the caller.
 //
 // TDBDictionary answers through the access layer's metadata requests;
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Object.h"
 #include "app/StringList.h"
@@ -54,6 +56,11 @@ class TDBDictionary : public TObject {
   // unique indexes.
   virtual TStringList GetUniqueIndexFields(const std::string& schema, const std::string& table);
   virtual std::string GetDropTableSql(const std::string& schema, const std::string& table);
+  // A run over many tables: reads what GetTableInfo and GetDBFieldTypes
+  // answer for all of `tables` of `schema` at once, and answers those two
+  // from it until ForgetTablesRead. Nothing in the base, which asks per table.
+  virtual void ReadTablesAhead(const std::string& schema, const std::vector<std::string>& tables) {}
+  virtual void ForgetTablesRead() {}
 
   // Binds the dictionary to a connection (not owned) and creates the dialect
   // helper of its provider.

@@ -1,6 +1,8 @@
 // The Oracle dictionary.
 #include "schema/OracleDBDictionary.h"
 
+#include <algorithm>
+
 #include "app/Log.h"
 #include "app/StrUtil.h"
 #include "db/access/Query.h"
@@ -15,6 +17,51 @@ std::string Literal(const std::string& name) {
 }
 
 bool HasName(const std::string& name) { return !TOracleDBDictionary::TrimAndDequote(name).empty(); }
+
+// "TABLE_NAME IN ('A','B')" for the given column, every name a literal.
+std::string InList(const std::string& column, const std::vector<std::string>& tables) {
+  std::string list;
+  for (const std::string& table : tables) list += (list.empty() ? "'" : ",'") + Literal(table) + "'";
+  return column + " IN (" + list + ")";
+}
+
+// The column positions of a columns statement's result.
+struct TColumnFields {
+  explicit TColumnFields(TQuery& query)
+      : name(query.FieldByName("COLUMN_NAME")),
+        type(query.FieldByName("DATA_TYPE")),
+        length(query.FieldByName("CHAR_LENGTH")),
+        precision(query.FieldByName("DATA_PRECISION")),
+        scale(query.FieldByName("DATA_SCALE")),
+        nullable(query.FieldByName("NULLABLE")),
+        defaultValue(query.FieldByName("DATA_DEFAULT")) {}
+  int name, type, length, precision, scale, nullable, defaultValue;
+};
+
+// Enters the column of the query's current row: number(p,s), varchar2(n),
+// date, ...
+void AddColumn(TQuery& query, const TColumnFields& f, TTableInfo& info) {
+  std::string type = LowerCase(query.AsString(f.type));
+  std::string text = type;
+  if (type == "number") {
+    text = "number(" + query.AsString(f.precision) + "," + query.AsString(f.scale) + ")";
+  } else if (type.find("char") != std::string::npos) {
+    text = type + "(" + query.AsString(f.length) + ")";
+  }
+  std::string name = query.AsString(f.name);
+  if (info.FieldNames.IndexOf(name) < 0) info.FieldNames.Add(name);
+  info.FieldTypes.SetValue(name, text);
+  info.NotNulls.SetFlag(name, query.AsString(f.nullable) == "N");
+  info.DefaultValues.SetValue(name, query.AsString(f.defaultValue));
+  info.IndexKinds.SetValue(name, "No");
+}
+
+void AddIndexColumn(const std::string& index, const std::string& column, const std::string& uniqueness,
+                    TTableInfo& info) {
+  std::string existing = info.IndexColumns.Value(index);
+  info.IndexColumns.SetValue(index, existing.empty() ? column : existing + "," + column);
+  info.IndexKinds.SetValue(index, uniqueness == "UNIQUE" ? "UNIQUE" : "NON_UNIQUE");
+}
 
 }  // namespace
 
@@ -68,6 +115,117 @@ std::string TOracleDBDictionary::PrimaryKeySql(const std::string& schema, const 
   return sql;
 }
 
+std::string TOracleDBDictionary::ColumnsOfTablesSql(const std::string& schema,
+                                                    const std::vector<std::string>& tables) {
+  std::string sql =
+      "SELECT TABLE_NAME,COLUMN_NAME,DATA_TYPE,CHAR_LENGTH,DATA_PRECISION,DATA_SCALE, NULLABLE, DATA_DEFAULT "
+      "FROM ALL_TAB_COLUMNS WHERE " +
+      InList("TABLE_NAME", tables);
+  if (HasName(schema)) sql += " and OWNER='" + Literal(schema) + "'";
+  return sql + " order by COLUMN_ID";
+}
+
+std::string TOracleDBDictionary::IndexesOfTablesSql(const std::string& schema,
+                                                    const std::vector<std::string>& tables) {
+  std::string sql =
+      "SELECT i.table_name, c.column_name, i.index_name, i.uniqueness FROM user_ind_columns c, user_indexes i "
+      "where c.index_name=i.index_name and c.table_name=i.table_name and " +
+      InList("i.TABLE_NAME", tables);
+  if (HasName(schema)) sql += " and i.TABLE_OWNER='" + Literal(schema) + "'";
+  return sql;
+}
+
+std::string TOracleDBDictionary::PrimaryKeysOfTablesSql(const std::string& schema,
+                                                        const std::vector<std::string>& tables) {
+  std::string sql =
+      "SELECT cons.table_name, cols.column_name FROM all_constraints cons, all_cons_columns cols "
+      "WHERE cons.constraint_type = 'P' AND cons.constraint_name = cols.constraint_name "
+      "AND cons.table_name = cols.table_name AND cons.owner = cols.owner AND " +
+      InList("cons.table_name", tables);
+  if (HasName(schema)) sql += " AND cons.owner='" + Literal(schema) + "'";
+  return sql;
+}
+
+TOracleDBDictionary::TTableKey TOracleDBDictionary::KeyOf(const std::string& schema, const std::string& table) {
+  return {TrimAndDequote(schema), TrimAndDequote(table)};
+}
+
+const TOracleDBDictionary::TTableRead* TOracleDBDictionary::FindTableRead(const std::string& schema,
+                                                                          const std::string& table) const {
+  if (tablesRead_.empty()) return nullptr;
+  auto it = tablesRead_.find(KeyOf(schema, table));
+  return it == tablesRead_.end() ? nullptr : &it->second;
+}
+
+void TOracleDBDictionary::ReadTablesAhead(const std::string& schema, const std::vector<std::string>& tables) {
+  tablesRead_.clear();
+  std::vector<std::string> names;
+  for (const std::string& table : tables) {
+    const std::string name = TrimAndDequote(table);
+    if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) continue;
+    names.push_back(name);
+  }
+  TLog::Global().Info("TOracleDBDictionary.ReadTablesAhead: " + schema + ", " + std::to_string(names.size()) +
+                      " tables");
+  try {
+    for (size_t first = 0; first < names.size(); first += kTablesPerStatement) {
+      const size_t last = std::min(names.size(), first + kTablesPerStatement);
+      ReadAheadBatch(schema, std::vector<std::string>(names.begin() + first, names.begin() + last));
+    }
+  } catch (...) {
+    // Half an answer is none: every table is asked for on its own again.
+    tablesRead_.clear();
+    throw;
+  }
+}
+
+void TOracleDBDictionary::ReadAheadBatch(const std::string& schema, const std::vector<std::string>& tables) {
+  const std::string owner = TrimAndDequote(schema);
+  // Every table gets its entry, so one without columns is answered as such.
+  for (const std::string& table : tables) tablesRead_[{owner, table}];
+  auto entry = [&](const std::string& table) -> TTableRead* {
+    auto it = tablesRead_.find({owner, table});
+    return it == tablesRead_.end() ? nullptr : &it->second;
+  };
+  auto query = CreateQuery();
+  query->SetSql(ColumnsOfTablesSql(schema, tables));
+  if (query->Open()) {
+    const int tableIndex = query->FieldByName("TABLE_NAME");
+    const TColumnFields fields(*query);
+    for (; !query->Eof(); query->Next()) {
+      TTableRead* read = entry(query->AsString(tableIndex));
+      if (!read) continue;
+      AddColumn(*query, fields, read->Info);
+      read->FieldTypes.SetValue(query->AsString(fields.name), query->AsString(fields.type));
+    }
+  }
+  query->SetSql(IndexesOfTablesSql(schema, tables));
+  if (query->Open()) {
+    const int tableIndex = query->FieldByName("TABLE_NAME");
+    const int columnIndex = query->FieldByName("COLUMN_NAME");
+    const int indexIndex = query->FieldByName("INDEX_NAME");
+    const int uniqueIndex = query->FieldByName("UNIQUENESS");
+    for (; !query->Eof(); query->Next()) {
+      if (TTableRead* read = entry(query->AsString(tableIndex))) {
+        AddIndexColumn(query->AsString(indexIndex), query->AsString(columnIndex), query->AsString(uniqueIndex),
+                       read->Info);
+      }
+    }
+  }
+  query->SetSql(PrimaryKeysOfTablesSql(schema, tables));
+  if (query->Open()) {
+    const int tableIndex = query->FieldByName("TABLE_NAME");
+    const int columnIndex = query->FieldByName("COLUMN_NAME");
+    for (; !query->Eof(); query->Next()) {
+      if (TTableRead* read = entry(query->AsString(tableIndex))) {
+        read->Info.PrimaryKeys.SetFlag(query->AsString(columnIndex), true);
+      }
+    }
+  }
+}
+
+void TOracleDBDictionary::ForgetTablesRead() { tablesRead_.clear(); }
+
 TStringList TOracleDBDictionary::GetSchemas() {
   TStringList schemas;
   auto query = CreateQuery();
@@ -90,6 +248,7 @@ std::string TOracleDBDictionary::GetCurrentSchema() {
 }
 
 TStringList TOracleDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
+  if (const TTableRead* read = FindTableRead(schema, table)) return read->FieldTypes;
   TStringList types;
   auto query = CreateQuery();
   query->SetSql(FieldTypesSql(schema, table));
@@ -102,9 +261,11 @@ TStringList TOracleDBDictionary::GetDBFieldTypes(const std::string& schema, cons
 
 TTableInfo TOracleDBDictionary::GetTableInfo(const std::string& schema, const std::string& table) {
   TLog::Global().Info("TOracleDBDictionary.GetTableInfo: " + schema + "." + table);
-  TTableInfo info;
+  const TTableRead* read = FindTableRead(schema, table);
+  TTableInfo info = read ? read->Info : TTableInfo();
   info.SchemaName = schema;
   info.TableName = table;
+  if (read) return info;
   ReadOracleColumns(schema, table, info);
   ReadOracleIndexes(schema, table, info);
   ReadPrimaryKey(schema, table, info);
@@ -116,28 +277,8 @@ void TOracleDBDictionary::ReadOracleColumns(const std::string& schema, const std
   auto query = CreateQuery();
   query->SetSql(ColumnsSql(schema, table));
   if (!query->Open()) return;
-  int nameIndex = query->FieldByName("COLUMN_NAME");
-  int typeIndex = query->FieldByName("DATA_TYPE");
-  int lengthIndex = query->FieldByName("CHAR_LENGTH");
-  int precisionIndex = query->FieldByName("DATA_PRECISION");
-  int scaleIndex = query->FieldByName("DATA_SCALE");
-  int nullableIndex = query->FieldByName("NULLABLE");
-  int defaultIndex = query->FieldByName("DATA_DEFAULT");
-  for (; !query->Eof(); query->Next()) {
-    std::string type = LowerCase(query->AsString(typeIndex));
-    std::string text = type;
-    if (type == "number") {
-      text = "number(" + query->AsString(precisionIndex) + "," + query->AsString(scaleIndex) + ")";
-    } else if (type.find("char") != std::string::npos) {
-      text = type + "(" + query->AsString(lengthIndex) + ")";
-    }
-    std::string name = query->AsString(nameIndex);
-    if (info.FieldNames.IndexOf(name) < 0) info.FieldNames.Add(name);
-    info.FieldTypes.SetValue(name, text);
-    info.NotNulls.SetFlag(name, query->AsString(nullableIndex) == "N");
-    info.DefaultValues.SetValue(name, query->AsString(defaultIndex));
-    info.IndexKinds.SetValue(name, "No");
-  }
+  const TColumnFields fields(*query);
+  for (; !query->Eof(); query->Next()) AddColumn(*query, fields, info);
 }
 
 void TOracleDBDictionary::ReadOracleIndexes(const std::string& schema, const std::string& table,
@@ -149,11 +290,7 @@ void TOracleDBDictionary::ReadOracleIndexes(const std::string& schema, const std
   int indexIndex = query->FieldByName("INDEX_NAME");
   int uniqueIndex = query->FieldByName("UNIQUENESS");
   for (; !query->Eof(); query->Next()) {
-    std::string index = query->AsString(indexIndex);
-    std::string column = query->AsString(columnIndex);
-    std::string existing = info.IndexColumns.Value(index);
-    info.IndexColumns.SetValue(index, existing.empty() ? column : existing + "," + column);
-    info.IndexKinds.SetValue(index, query->AsString(uniqueIndex) == "UNIQUE" ? "UNIQUE" : "NON_UNIQUE");
+    AddIndexColumn(query->AsString(indexIndex), query->AsString(columnIndex), query->AsString(uniqueIndex), info);
   }
 }
 

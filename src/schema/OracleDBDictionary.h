@@ -6,9 +6,16 @@
 // Names go into the statements as '...' literals: a name in double quotes is
 // dequoted first (Oracle's catalogue keeps it without them) and every single
 // quote in it is doubled, so no name can change the statement.
+//
+// A run over many tables reads the columns, indexes and keys of all of them
+// with one statement of each kind (ReadTablesAhead), instead of three round
+// trips per table, and answers from what it read until ForgetTablesRead.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "schema/DBDictionary.h"
 
@@ -27,6 +34,11 @@ class TOracleDBDictionary : public TUniDBDictionary {
   // Columns (number(p,s), varchar2(n), date, ...), indexes of the current
   // user and the primary key.
   TTableInfo GetTableInfo(const std::string& schema, const std::string& table) override;
+  // A table of `tables` with no columns (one that does not exist) is answered
+  // as the database answers it, without columns. A call replaces what an
+  // earlier one read.
+  void ReadTablesAhead(const std::string& schema, const std::vector<std::string>& tables) override;
+  void ForgetTablesRead() override;
 
   // Trimmed; a name in double quotes loses them and its doubled inner quotes
   // become single ones.
@@ -39,8 +51,28 @@ class TOracleDBDictionary : public TUniDBDictionary {
   static std::string ColumnsSql(const std::string& schema, const std::string& table);
   static std::string IndexesSql(const std::string& schema, const std::string& table);
   static std::string PrimaryKeySql(const std::string& schema, const std::string& table);
+  // The same for several tables (TABLE_NAME IN (...)), each row naming its
+  // table in TABLE_NAME.
+  static std::string ColumnsOfTablesSql(const std::string& schema, const std::vector<std::string>& tables);
+  static std::string IndexesOfTablesSql(const std::string& schema, const std::vector<std::string>& tables);
+  static std::string PrimaryKeysOfTablesSql(const std::string& schema, const std::vector<std::string>& tables);
+  // Names in one statement of ReadTablesAhead: Oracle takes at most 1000
+  // expressions in an IN list.
+  static constexpr size_t kTablesPerStatement = 500;
 
  private:
+  struct TTableRead {
+    TTableInfo Info;
+    TStringList FieldTypes;
+  };
+  // Keyed by the dequoted schema ("" for none) and table.
+  using TTableKey = std::pair<std::string, std::string>;
+  static TTableKey KeyOf(const std::string& schema, const std::string& table);
+  const TTableRead* FindTableRead(const std::string& schema, const std::string& table) const;
+  void ReadAheadBatch(const std::string& schema, const std::vector<std::string>& tables);
+
+  std::map<TTableKey, TTableRead> tablesRead_;
+
   void ReadOracleColumns(const std::string& schema, const std::string& table, TTableInfo& info);
   void ReadOracleIndexes(const std::string& schema, const std::string& table, TTableInfo& info);
   void ReadPrimaryKey(const std::string& schema, const std::string& table, TTableInfo& info);

@@ -261,6 +261,70 @@ TEST_F(OracleDictionaryTest, WithoutSchemaEquallyNamedTablesOfOwnersMerge) {
   EXPECT_EQ(dictionary_->GetTableInfo("SCOTT", "DICT_X").FieldTypes.Value("ID"), "number(10,0)");
 }
 
+// What a many-table run reads ahead answers exactly what each table's own
+// statements answer: keys, indexes, odd names, no key, no such table.
+TEST_F(OracleDictionaryTest, TablesReadAheadAnswerAsEachTableAlone) {
+  connection_->ExecSql("create table \"lower q\" (\"id\" number(5) primary key, \"Na\"\"me\" varchar2(9))");
+  connection_->ExecSql("create index \"lower q ix\" on \"lower q\" (\"Na\"\"me\", \"id\")");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"SCOTT", {"EMP", "DICT_X", "\"IT'S\"", "BONUS", "\"lower q\"", "NO_SUCH_TABLE"}},
+      {"", {"EMP", " \"DEPT\" ", "SALGRADE"}},
+      {"\"SCOTT\"", {"DEPT", "EMP", "DEPT"}},
+  };
+  for (const auto& [schema, tables] : cases) {
+    std::vector<TTableInfo> alone;
+    std::vector<std::vector<std::string>> aloneTypes;
+    for (const std::string& table : tables) {
+      alone.push_back(dictionary_->GetTableInfo(schema, table));
+      aloneTypes.push_back(Lines(dictionary_->GetDBFieldTypes(schema, table)));
+    }
+    dictionary_->ReadTablesAhead(schema, tables);
+    for (size_t i = 0; i < tables.size(); ++i) {
+      SCOPED_TRACE(schema + "." + tables[i]);
+      TTableInfo read = dictionary_->GetTableInfo(schema, tables[i]);
+      EXPECT_EQ(read.SchemaName, schema);
+      EXPECT_EQ(read.TableName, tables[i]);
+      for (auto list : {&TTableInfo::FieldNames, &TTableInfo::FieldTypes, &TTableInfo::NotNulls,
+                        &TTableInfo::PrimaryKeys, &TTableInfo::AutoIncrements, &TTableInfo::DefaultValues,
+                        &TTableInfo::IndexColumns, &TTableInfo::IndexKinds}) {
+        EXPECT_EQ(Lines(read.*list), Lines(alone[i].*list));
+      }
+      EXPECT_EQ(Lines(dictionary_->GetDBFieldTypes(schema, tables[i])), aloneTypes[i]);
+    }
+    dictionary_->ForgetTablesRead();
+  }
+  TTableInfo lower = dictionary_->GetTableInfo("SCOTT", "\"lower q\"");
+  EXPECT_EQ(lower.IndexColumns.Value("lower q ix"), "Na\"me,id");
+  EXPECT_EQ(Lines(lower.PrimaryKeys), std::vector<std::string>{"id=-1"});
+
+  // The answers come from what was read, until it is forgotten; a name that
+  // would widen the condition when pasted reads nothing more.
+  connection_->ExecSql("create table DICT_GONE (A number(1))");
+  dictionary_->ReadTablesAhead("SCOTT", {"DICT_GONE", "EMP' OR 'X'='X"});
+  connection_->ExecSql("drop table DICT_GONE");
+  EXPECT_EQ(Lines(dictionary_->GetTableInfo("SCOTT", "DICT_GONE").FieldTypes),
+            std::vector<std::string>{"A=number(1,0)"});
+  EXPECT_TRUE(dictionary_->GetTableInfo("SCOTT", "EMP' OR 'X'='X").FieldNames.Empty());
+  // A table not among those read is asked for on its own.
+  EXPECT_EQ(dictionary_->GetTableInfo("SCOTT", "DEPT").FieldNames.Count(), 3u);
+  dictionary_->ForgetTablesRead();
+  EXPECT_TRUE(dictionary_->GetTableInfo("SCOTT", "DICT_GONE").FieldNames.Empty());
+}
+
+TEST(OracleDictionarySql, TablesReadAheadInBatchesOfLiterals) {
+  EXPECT_EQ(TOracleDBDictionary::ColumnsOfTablesSql("SCOTT", {"EMP", "\"IT'S\""}),
+            "SELECT TABLE_NAME,COLUMN_NAME,DATA_TYPE,CHAR_LENGTH,DATA_PRECISION,DATA_SCALE, NULLABLE, DATA_DEFAULT "
+            "FROM ALL_TAB_COLUMNS WHERE TABLE_NAME IN ('EMP','IT''S') and OWNER='SCOTT' order by COLUMN_ID");
+  const std::string evil = "X' OR '1'='1";
+  for (const std::string& sql : {TOracleDBDictionary::ColumnsOfTablesSql(evil, {evil, "EMP"}),
+                                 TOracleDBDictionary::IndexesOfTablesSql(evil, {evil, "EMP"}),
+                                 TOracleDBDictionary::PrimaryKeysOfTablesSql(evil, {evil, "EMP"})}) {
+    EXPECT_EQ(sql.find(evil), std::string::npos) << sql;
+    EXPECT_NE(sql.find("IN ('X'' OR ''1''=''1','EMP')"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("='X'' OR ''1''=''1'"), std::string::npos) << sql;
+  }
+}
+
 TEST_F(OracleDictionaryTest, ClosedConnectionRaisesExceptForTheCurrentSchema) {
   TConnection closed("Oracle");
   auto dictionary = TDBObjectFactory::CreateDictionary(closed);

@@ -255,6 +255,42 @@ TEST_F(CliTest, AllTablesToTablesCreatesTablesAndIndexes) {
   EXPECT_NE(log.find("Succeeded 3 tables"), std::string::npos) << log;
 }
 
+// A run over several tables, odd names among them, reads their columns and
+// keys ahead: the created tables get their keys, and a table that fails in
+// the middle (a destination without a field map) fails alone, with the
+// tables before and after it committed and the summary as always.
+TEST_F(CliTest, TablesToTablesWithAFailingTableInTheMiddle) {
+  StartServer(
+      "CREATE TABLE \"lower t\" (\"id\" NUMBER(4) PRIMARY KEY, \"it's\" VARCHAR2(10));\n"
+      "INSERT INTO \"lower t\" VALUES (1, 'one');\nINSERT INTO \"lower t\" VALUES (2, 'two');\n"
+      "CREATE TABLE NO_KEY (A NUMBER(3), B DATE);\nINSERT INTO NO_KEY VALUES (7, DATE '2020-02-29');\nCOMMIT;\n");
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE clash (X INTEGER)");
+  RunResult r = RunSession(
+      "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSourceSchema=SCOTT\n"
+      "SelectedItems=\"lower t\",DEPT,NO_KEY,SALGRADE\nMapColumns=0\nDestSchema=\nLoadType=0\n"
+      "TableMaps=-1;lower t;To Be Created|-1;DEPT;clash|-1;NO_KEY;To Be Created|-1;SALGRADE;To Be Created\n" +
+          LogonSections(db),
+      "ula");
+  const std::string log = Log();
+  EXPECT_NE(r.exitCode, 0) << r.err << log;
+  EXPECT_EQ(Query(db, "select * from \"lower t\" order by 1"), (std::vector<std::string>{"1|one", "2|two"}));
+  EXPECT_EQ(Query(db, "select count(*) from clash"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Query(db, "select A, B from no_key"), std::vector<std::string>{"7|2020-02-29 00:00:00"});
+  EXPECT_EQ(Query(db, "select count(*) from salgrade"), std::vector<std::string>{"5"});
+  EXPECT_EQ(Query(db, "select name from pragma_table_info('lower t') where pk > 0"), std::vector<std::string>{"id"});
+  EXPECT_EQ(Query(db, "select count(*) from pragma_table_info('no_key') where pk > 0"), std::vector<std::string>{"0"});
+  const std::string expect[] = {"Start Convert", "No field map is stored for source table \"DEPT\"",
+                                "Total Convert Records: 8", "End Convert", "Total 4 tables", "Converted 4 tables",
+                                "Succeeded 3 tables", "Failed (partly) 1 tables"};
+  size_t at = 0;
+  for (const std::string& line : expect) {
+    const size_t found = log.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+    if (found != std::string::npos) at = found;
+  }
+}
+
 // Tables the run creates from the Oracle columns keep every row and value a
 // SQLite column can hold: fractions in columns of NUMBER without precision
 // (mapped to integer), infinities and the smallest double.

@@ -12,7 +12,7 @@ function describeColumn(col) {
   const size = col.size || 0;
   const d = {
     name: col.name, nullable: col.nullable !== false, precision: 0, scale: 0, maxSize: 0,
-    charSize: 0, csfrm: 0, charset: 0, wireType: 0, kind: t,
+    charSize: 0, csfrm: 0, charset: 0, wireType: 0, kind: t, temporary: !!col.temporary,
   };
   // size is the column's byte size, charLength its length in characters
   const chars = (form) => {

@@ -983,8 +983,11 @@ class Session {
       const name = Buffer.from(d.name, 'utf8');
       w.ub4(name.length);
       w.bytes(name);
-      w.ub4(0);                                // schema of a type
-      w.ub4(0);                                // type name
+      for (const part of [d.typeSchema, d.typeName]) {   // the object type's schema and name
+        const b = Buffer.from(part || '', 'utf8');
+        w.ub4(b.length);
+        if (b.length) w.bytes(b);
+      }
       w.ub2(i + 1);
       w.ub4(0);                                // uds flags
     });

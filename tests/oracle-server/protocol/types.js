@@ -14,6 +14,13 @@ function describeColumn(col) {
     name: col.name, nullable: col.nullable !== false, precision: 0, scale: 0, maxSize: 0,
     charSize: 0, csfrm: 0, charset: 0, wireType: 0, kind: t, temporary: !!col.temporary,
   };
+  // A column of an object type (XMLTYPE): described as Oracle describes it to
+  // a client that does not ask for another form; its values go as NULL
+  // objects (this server keeps no object images).
+  if (col.objectType) {
+    const [schema, name] = col.objectType.split('.');
+    return Object.assign(d, { wireType: C.T_OBJECT, maxSize: 2000, typeSchema: schema, typeName: name });
+  }
   // size is the column's byte size, charLength its length in characters
   const chars = (form) => {
     d.csfrm = form;
@@ -90,6 +97,13 @@ function writeColumnValue(w, d, asType, value, lobs, opts = {}) {
     w.ub8(lob.length);
     w.ub4(lob.chunkSize);
     w.bytes(lob.locator);
+    return;
+  }
+  if (asType === C.T_OBJECT) {
+    w.ub4(0); w.ub4(0); w.ub4(0);              // type OID, OID, snapshot
+    w.ub2(0);                                  // version
+    w.ub4(0);                                  // no image: NULL
+    w.ub2(0);                                  // flags
     return;
   }
   if (value === null || value === undefined) { w.u8(0); return; }

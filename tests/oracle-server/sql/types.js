@@ -158,6 +158,10 @@ function parseTypeTokens(tokens, i) {
     case 'BINARY_FLOAT': case 'BINARY_DOUBLE': case 'DATE': case 'CLOB': case 'NCLOB': case 'BLOB': case 'ROWID':
       type = makeType(w);
       break;
+    case 'XMLTYPE':
+      // kept as a CLOB; clients see the object type SYS.XMLTYPE (see describe)
+      type = makeType('CLOB', { object: 'SYS.XMLTYPE' });
+      break;
     case 'UROWID': {
       lenParen(false);
       type = makeType('ROWID');
@@ -243,6 +247,7 @@ function parseTypeText(text) {
 
 // Canonical declared text: what the SQLite schema keeps and what parses back to the same type.
 function typeText(t) {
+  if (t.object) return t.object.slice(t.object.indexOf('.') + 1);
   switch (t.base) {
     case 'VARCHAR2': case 'CHAR':
       return `${t.base}(${t.len}${t.charSem ? ' CHAR' : ''})`;
@@ -309,6 +314,7 @@ function describe(name, t, nullable = true) {
     case 'ROWID': m.size = 10; break;
     default: break;
   }
+  if (t.object) m.objectType = t.object;
   return m;
 }
 
@@ -368,6 +374,7 @@ function dictionaryInfo(t) {
     case 'ROWID': r.DATA_LENGTH = 10; break;
     default: break;
   }
+  if (t.object) Object.assign(r, { DATA_TYPE: typeText(t), DATA_LENGTH: 2000, CHARACTER_SET_NAME: null });
   return r;
 }
 

@@ -52,6 +52,7 @@ function describeColumn(col) {
     case 'INTERVAL DAY TO SECOND':
       d.wireType = C.T_INTERVAL_DS; d.maxSize = 11; d.precision = col.precision || 2; d.scale = fsp(col); break;
     case 'RAW': d.wireType = C.T_RAW; d.maxSize = size || 1; d.charSize = size || 1; break;
+    case 'BOOLEAN': d.wireType = C.T_BOOLEAN; d.maxSize = 4; break;
     case 'LONG': d.wireType = C.T_LONG; d.csfrm = C.CSFRM_IMPLICIT; d.charset = C.CHARSET_UTF8; break;
     case 'LONG RAW': d.wireType = C.T_LONG_RAW; break;
     case 'CLOB': d.wireType = C.T_CLOB; d.csfrm = C.CSFRM_IMPLICIT; d.charset = C.CHARSET_UTF8; d.maxSize = 4000; break;
@@ -107,6 +108,11 @@ function writeColumnValue(w, d, asType, value, lobs, opts = {}) {
     return;
   }
   if (value === null || value === undefined) { w.u8(0); return; }
+  if (asType === C.T_BOOLEAN) {
+    // as 23ai sends it: 0x00 for FALSE, 0x0101 for TRUE
+    w.bytes(value === true || value === 1 || value === '1' ? Buffer.from([1, 1]) : Buffer.from([0]));
+    return;
+  }
   if (asType === C.T_VARCHAR || asType === C.T_CHAR) {
     if (Buffer.isBuffer(value)) value = value.toString('hex').toUpperCase();
     if (d.csfrm === C.CSFRM_NCHAR) w.bytes(textBytes(value, C.CSFRM_NCHAR));

@@ -1088,7 +1088,8 @@ class Translator {
         continue;
       }
       const r = this.expr(it.e, scope, itemMode);
-      if (r.t.base === 'BOOLEAN') throw new OraError(923);
+      // a stored BOOLEAN column (23ai) is selected; conditions are not
+      if (r.t.base === 'BOOLEAN' && it.e.k !== 'col') throw new OraError(923);
       let name;
       if (it.alias) name = it.alias;
       else if (it.e.k === 'col' && r.name) name = r.name;

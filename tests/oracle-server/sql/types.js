@@ -158,6 +158,9 @@ function parseTypeTokens(tokens, i) {
     case 'BINARY_FLOAT': case 'BINARY_DOUBLE': case 'DATE': case 'CLOB': case 'NCLOB': case 'BLOB': case 'ROWID':
       type = makeType(w);
       break;
+    case 'BOOLEAN':
+      type = makeType('BOOLEAN');
+      break;
     case 'XMLTYPE':
       // kept as a CLOB; clients see the object type SYS.XMLTYPE (see describe)
       type = makeType('CLOB', { object: 'SYS.XMLTYPE' });
@@ -292,6 +295,9 @@ function describe(name, t, nullable = true) {
       m.charLength = t.len;
       m.csfrm = NATIONAL.has(t.base) ? 2 : 1;
       break;
+    case 'BOOLEAN':
+      m.size = 4;
+      break;
     case 'NUMBER':
       m.size = 22;
       if (t.precision === null) { m.precision = 0; m.scale = -127; } else if (t.precision === '*') { m.precision = 38; m.scale = t.scale; } else { m.precision = t.precision; m.scale = t.scale; }
@@ -372,6 +378,7 @@ function dictionaryInfo(t) {
     case 'BLOB': r.DATA_LENGTH = 4000; break;
     case 'LONG': r.CHARACTER_SET_NAME = 'CHAR_CS'; break;
     case 'ROWID': r.DATA_LENGTH = 10; break;
+    case 'BOOLEAN': r.DATA_LENGTH = 1; break;
     default: break;
   }
   if (t.object) Object.assign(r, { DATA_TYPE: typeText(t), DATA_LENGTH: 2000, CHARACTER_SET_NAME: null });

@@ -315,6 +315,33 @@ TEST_F(CliTest, AllTypesIntoCreatedTablesKeepEveryRow) {
   EXPECT_EQ(Log().find("is not a valid"), std::string::npos) << Log();
 }
 
+// A table with a column this program cannot read (an XMLTYPE) fails on its
+// own in an all-tables run: the message names the column, its type and the
+// way to copy it; the tables before and after it are copied.
+TEST_F(CliTest, AllTablesGoOnPastAColumnThatCannotBeRead) {
+  StartServer(
+      "CREATE TABLE DOCS (ID NUMBER(4), DOC XMLTYPE);\n"
+      "INSERT INTO DOCS VALUES (1, '<a>1</a>');\nCOMMIT;\n");
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE other (X)");
+  RunResult r = RunSession(
+      "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSourceSchema=SCOTT\n"
+      "SelectedItems=DEPT,DOCS,SALGRADE\nMapColumns=0\nDestSchema=\nLoadType=0\n"
+      "TableMaps=-1;DEPT;To Be Created|-1;DOCS;To Be Created|-1;SALGRADE;To Be Created\n" +
+          LogonSections(db),
+      "ula");
+  EXPECT_EQ(Query(db, "select count(*) from dept"), std::vector<std::string>{"4"});
+  EXPECT_EQ(Query(db, "select count(*) from salgrade"), std::vector<std::string>{"5"});
+  const std::string log = Log();
+  EXPECT_NE(log.find("Column \"DOC\" has Oracle type SYS.XMLTYPE, which this program cannot read. To copy it, use a "
+                     "query source that selects XMLSERIALIZE(DOCUMENT \"DOC\" AS CLOB) AS \"DOC\"."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Total 3 tables"), std::string::npos) << log;
+  EXPECT_NE(log.find("Succeeded 2 tables"), std::string::npos) << log;
+  EXPECT_NE(r.exitCode, 0) << r.err;
+}
+
 TEST_F(CliTest, SimilarTablesIntoOneReplacesOnce) {
   StartServer(
       "CREATE TABLE EMP_A (EMPNO NUMBER(4), ENAME VARCHAR2(10));\n"

@@ -34,7 +34,8 @@ function fail(msg) {
   process.exit(2);
 }
 
-// --fault ora-on-fetch:N[:CODE], --fault idle-timeout[:MS]; the other faults take no argument.
+// --fault ora-on-fetch:N[:CODE], --fault idle-timeout[:MS], --fault redirect[:apart|:list]; the other faults
+// take no argument.
 function parseFault(text) {
   const [name, ...args] = text.split(':');
   if (!FAULTS.includes(name)) fail(`unknown fault "${name}" (known: ${FAULTS.join(', ')})`);
@@ -53,6 +54,10 @@ function parseFault(text) {
     const ms = parseInt(args[0] || '1000', 10);
     if (!(ms >= 1) || args.length > 1) fail(`bad fault argument in "${text}"`);
     return { name, ms };
+  }
+  if (name === 'redirect') {
+    if (args.length > 1 || (args.length && !['apart', 'list'].includes(args[0]))) fail(`bad fault argument in "${text}"`);
+    return { name, shape: args[0] || '' };
   }
   if (args.length) fail(`fault "${name}" takes no argument`);
   return { name };

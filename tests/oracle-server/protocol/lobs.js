@@ -17,7 +17,9 @@ class LobStore {
     this.singleByte = singleByte;
   }
 
-  // Keeps a value and returns { locator, length, chunkSize }.
+  // Keeps a value and returns { locator, length, chunkSize }. A value the
+  // query computed (TO_CLOB(...)) is a temporary LOB, as Oracle makes it: its
+  // locator says so and it lives until the client frees it or logs off.
   register(desc, value) {
     const id = this.nextId++;
     const isChar = desc.wireType === C.T_CLOB;
@@ -34,9 +36,10 @@ class LobStore {
     loc[4] = isChar ? 0x00 : 0x01;           // BLOB flag
     loc[5] = 0x08;                           // initialised
     loc[6] = isChar && !singleByte ? 0x80 : 0x00;   // variable-width character set: UTF-16 data
+    loc[7] = desc.temporary ? 0x01 : 0x00;   // temporary LOB
     loc.writeUInt32BE(id, 16);
     loc.write('LOB', 24, 'ascii');
-    const item = { id, isChar, nchar, singleByte, data, locator: loc };
+    const item = { id, isChar, nchar, singleByte, data, locator: loc, temporary: !!desc.temporary };
     this.items.set(id, item);
     return { locator: loc, length: isChar && !singleByte ? data.length / 2 : data.length, chunkSize: CHUNK_SIZE };
   }
@@ -54,8 +57,15 @@ class LobStore {
     return item.isChar ? Buffer.from(item.data).swap16().toString('utf16le') : Buffer.from(item.data);
   }
 
+  // Temporary LOBs not yet freed (V$TEMPORARY_LOBS).
+  temporaryCount() {
+    let n = 0;
+    for (const item of this.items.values()) if (item.temporary) n++;
+    return n;
+  }
+
   createTemp(isChar, nchar) {
-    return this.register({ wireType: isChar ? C.T_CLOB : C.T_BLOB, csfrm: nchar ? C.CSFRM_NCHAR : 0 },
+    return this.register({ wireType: isChar ? C.T_CLOB : C.T_BLOB, csfrm: nchar ? C.CSFRM_NCHAR : 0, temporary: true },
       isChar ? '' : Buffer.alloc(0));
   }
 

@@ -86,12 +86,19 @@ function refusePacket(text) {
   return withHeader(C.PKT_REFUSE, body);
 }
 
-function redirectPacket(address, connectData) {
+// `apart`: the REDIRECT packet carries only the length and the text follows
+// in a DATA packet, as listeners send a text that does not fit.
+function redirectPacket(address, connectData, apart = false) {
   const data = Buffer.from(`${address}\0${connectData}`, 'ascii');
-  const body = Buffer.alloc(2 + data.length);
+  const body = Buffer.alloc(2 + (apart ? 0 : data.length));
   body.writeUInt16BE(data.length, 0);
-  data.copy(body, 2);
-  return withHeader(C.PKT_REDIRECT, body, C.FLAG_REDIRECT_SPLIT);
+  if (!apart) {
+    data.copy(body, 2);
+    return withHeader(C.PKT_REDIRECT, body, C.FLAG_REDIRECT_SPLIT);
+  }
+  const following = Buffer.alloc(2 + data.length);
+  data.copy(following, 2);
+  return Buffer.concat([withHeader(C.PKT_REDIRECT, body, C.FLAG_REDIRECT_SPLIT), withHeader(C.PKT_DATA, following)]);
 }
 
 function controlPacket(body, large) { return withHeader(C.PKT_CONTROL, body, 0, large); }

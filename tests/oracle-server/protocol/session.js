@@ -140,7 +140,9 @@ class Session {
       if (this.cfg.fault && this.cfg.fault.name === 'redirect' && !this.redirected) {
         const addr = `(ADDRESS=(PROTOCOL=${this.cfg.tls ? 'TCPS' : 'TCP'})(HOST=127.0.0.1)(PORT=${this.server.secondaryPort}))`;
         const cd = connectData.replace(/\(ADDRESS=.*?\)\)/i, addr);
-        this.send(P.redirectPacket(addr, cd));
+        const shape = this.cfg.fault.shape;
+        const sent = shape === 'list' ? `(DESCRIPTION=(ADDRESS_LIST=${addr}))` : addr;
+        this.send(P.redirectPacket(sent, cd, shape === 'apart'));
         return false;
       }
       const service = /\(SERVICE_NAME\s*=\s*([^)]*)\)/i.exec(connectData);
@@ -564,7 +566,7 @@ class Session {
       if (!req) return;
       // --latency: every request waits as long as a round trip over a slower network would
       if (this.cfg.latency) await new Promise((r) => setTimeout(r, this.cfg.latency));
-      this.log('request', req.kind, req.fn || '', req.sql || '');
+      this.log('request', req.kind, req.fn || '', req.sql || '', req.options !== undefined ? `options 0x${req.options.toString(16)} cursor ${req.cursorId} iters ${req.numIters}` : '');
       for (const pb of req.piggybacks || []) this.applyPiggyback(pb);
       switch (req.kind) {
         case 'protocol': this.onProtocol(); break;
@@ -661,7 +663,7 @@ class Session {
     w.u8(C.MSG_SERVER_PIGGYBACK);
     if (opcode === 2) {                        // server process id
       w.u8(2);
-      w.ub2(4); w.u8(0); w.raw(Buffer.from([0, 0, 0x30, 0x39]));
+      w.ub2(4); w.bytes(Buffer.from([0, 0, 0x30, 0x39]));   // a count, then bytes with their length
     } else {                                   // session state: current schema
       w.u8(5);
       w.ub2(0); w.u8(0);
@@ -709,6 +711,7 @@ class Session {
     this.user = { name: pu.name, schema: pu.name };
     try {
       this.db = this.server.backend.openSession({ user: pu.name, schema: pu.name });
+      if (this.db.ctx) this.db.ctx.temporaryLobs = () => this.lobs.temporaryCount();
     } catch (err) {
       this.sendTTC(this.errorMessage(asOra(err)).result());
       return true;
@@ -815,6 +818,13 @@ class Session {
     }
     cur.isQuery = false;
     cur.rows = null;
+    // result sets a PL/SQL block returned (DBMS_SQL.RETURN_RESULT): each a cursor of its own, fetched by id
+    cur.implicit = (res.implicitResults || []).map((r) => {
+      const child = this.openCursor(null);
+      Object.assign(child, { isQuery: true, executed: true, columns: r.columns, descs: r.columns.map(describeColumn),
+        rows: r.cursor });
+      return child;
+    });
     if (res.kind === 'dml') { this.txn = true; return res.rowcount || 0; }
     if (res.kind === 'ddl') this.txn = false;
     return 0;
@@ -869,7 +879,8 @@ class Session {
       if (describe && doExecute) this.describe(w, cur);
       // LOB columns are only sent once the client has defined how it wants them
       const needsDefine = cur.descs.some(isLob) && !cur.defines;
-      if (fetchRows > 0 && doExecute && !needsDefine) {
+      // a fetch without execute reads on from an open cursor (an implicit result, say)
+      if (fetchRows > 0 && (doExecute || cur.executed) && !needsDefine) {
         this.writeRows(w, cur, fetchRows);
         this.sendTTC(w.result());
         return true;
@@ -878,6 +889,16 @@ class Session {
       this.errorMessage(null, { cursorId: cur.id, rowCount: 0 }, w);
     } else {
       if (this.cfg.fault && this.cfg.fault.name === 'flush-out-binds') await this.holdBackEnd();
+      if (doExecute && cur.implicit && cur.implicit.length) {
+        w.u8(C.MSG_IMPLICIT_RESULTSET);
+        w.ub4(cur.implicit.length);
+        for (const child of cur.implicit) {
+          w.u8(0);                               // no bytes before the description
+          this.describeBody(w, child);
+          w.ub2(child.id);
+        }
+        cur.implicit = null;
+      }
       this.answerExtras(w);
       this.errorMessage(null, { cursorId: cur.id, rowCount }, w);
     }
@@ -904,7 +925,7 @@ class Session {
       pb(1);                                     // query cache invalidation
       pb(3);                                     // trace event
       pb(2);                                     // shared server process id
-      w.ub2(4); w.u8(0); w.raw(Buffer.from([0, 0, 0x30, 0x39]));
+      w.ub2(4); w.bytes(Buffer.from([0, 0, 0x30, 0x39]));   // a count, then bytes with their length
       pb(7);                                     // logical transaction id
       const ltxid = Buffer.alloc(20, 0x4c);
       w.ub4(ltxid.length); w.bytes(ltxid);
@@ -935,6 +956,11 @@ class Session {
   describe(w, cur) {
     w.u8(C.MSG_DESCRIBE_INFO);
     w.u8(0);                                   // no describe blob
+    this.describeBody(w, cur);
+  }
+
+  // The columns of a query, as in a describe and in an implicit result.
+  describeBody(w, cur) {
     w.ub4(cur.descs.reduce((a, d) => a + (d.maxSize || 0), 0));
     w.ub4(cur.descs.length);
     if (cur.descs.length > 0) w.u8(0);
@@ -957,8 +983,11 @@ class Session {
       const name = Buffer.from(d.name, 'utf8');
       w.ub4(name.length);
       w.bytes(name);
-      w.ub4(0);                                // schema of a type
-      w.ub4(0);                                // type name
+      for (const part of [d.typeSchema, d.typeName]) {   // the object type's schema and name
+        const b = Buffer.from(part || '', 'utf8');
+        w.ub4(b.length);
+        if (b.length) w.bytes(b);
+      }
       w.ub2(i + 1);
       w.ub4(0);                                // uds flags
     });

@@ -12,8 +12,15 @@ function describeColumn(col) {
   const size = col.size || 0;
   const d = {
     name: col.name, nullable: col.nullable !== false, precision: 0, scale: 0, maxSize: 0,
-    charSize: 0, csfrm: 0, charset: 0, wireType: 0, kind: t,
+    charSize: 0, csfrm: 0, charset: 0, wireType: 0, kind: t, temporary: !!col.temporary,
   };
+  // A column of an object type (XMLTYPE): described as Oracle describes it to
+  // a client that does not ask for another form; its values go as NULL
+  // objects (this server keeps no object images).
+  if (col.objectType) {
+    const [schema, name] = col.objectType.split('.');
+    return Object.assign(d, { wireType: C.T_OBJECT, maxSize: 2000, typeSchema: schema, typeName: name });
+  }
   // size is the column's byte size, charLength its length in characters
   const chars = (form) => {
     d.csfrm = form;
@@ -45,6 +52,7 @@ function describeColumn(col) {
     case 'INTERVAL DAY TO SECOND':
       d.wireType = C.T_INTERVAL_DS; d.maxSize = 11; d.precision = col.precision || 2; d.scale = fsp(col); break;
     case 'RAW': d.wireType = C.T_RAW; d.maxSize = size || 1; d.charSize = size || 1; break;
+    case 'BOOLEAN': d.wireType = C.T_BOOLEAN; d.maxSize = 4; break;
     case 'LONG': d.wireType = C.T_LONG; d.csfrm = C.CSFRM_IMPLICIT; d.charset = C.CHARSET_UTF8; break;
     case 'LONG RAW': d.wireType = C.T_LONG_RAW; break;
     case 'CLOB': d.wireType = C.T_CLOB; d.csfrm = C.CSFRM_IMPLICIT; d.charset = C.CHARSET_UTF8; d.maxSize = 4000; break;
@@ -92,7 +100,19 @@ function writeColumnValue(w, d, asType, value, lobs, opts = {}) {
     w.bytes(lob.locator);
     return;
   }
+  if (asType === C.T_OBJECT) {
+    w.ub4(0); w.ub4(0); w.ub4(0);              // type OID, OID, snapshot
+    w.ub2(0);                                  // version
+    w.ub4(0);                                  // no image: NULL
+    w.ub2(0);                                  // flags
+    return;
+  }
   if (value === null || value === undefined) { w.u8(0); return; }
+  if (asType === C.T_BOOLEAN) {
+    // as 23ai sends it: 0x00 for FALSE, 0x0101 for TRUE
+    w.bytes(value === true || value === 1 || value === '1' ? Buffer.from([1, 1]) : Buffer.from([0]));
+    return;
+  }
   if (asType === C.T_VARCHAR || asType === C.T_CHAR) {
     if (Buffer.isBuffer(value)) value = value.toString('hex').toUpperCase();
     if (d.csfrm === C.CSFRM_NCHAR) w.bytes(textBytes(value, C.CSFRM_NCHAR));

@@ -251,7 +251,10 @@ class Session {
       case 'rollbackTo': this.rollbackTo(st.name); return { kind: 'ddl' };
       case 'alterSession': this.alterSession(st); return { kind: 'ddl' };
       case 'noop': return { kind: 'ddl' };
-      case 'plsql': this.runBlock(st, params, paramTypes); return { kind: 'plsql' };
+      case 'plsql': {
+        const implicitResults = this.runBlock(st, params, paramTypes);
+        return implicitResults.length ? { kind: 'plsql', implicitResults } : { kind: 'plsql' };
+      }
       default:
         if (st.binds.length) throw new OraError(1027);
         this.runDdl(st);
@@ -282,7 +285,7 @@ class Session {
       this.snapshots.delete(snapId);
       throw this.mapError(e, null, plan.sql);
     }
-    const columns = plan.cols.map((c) => describe(c.name, c.t, c.nullable !== false));
+    const columns = plan.cols.map((c) => Object.assign(describe(c.name, c.t, c.nullable !== false), c.temporary ? { temporary: true } : {}));
     const readers = plan.cols.map((c) => values.reader(c.t, { exact: !!c.exact, ctx: this.ctx }));
     let it;
     try {
@@ -456,15 +459,36 @@ class Session {
     }
   }
 
+  // Runs an anonymous block; returns the results it handed back with DBMS_SQL.RETURN_RESULT, in order
+  // (each { columns, cursor }, as a query's).
   runBlock(st, params, paramTypes) {
-    for (const s of st.stmts) {
-      if (s.k === 'commit') this.commit();
-      else if (s.k === 'rollback') this.rollback();
-      else {
-        s.tokens = st.tokens;
-        this.runDml(s, params, paramTypes);
+    const open = new Map();
+    const returned = [];
+    try {
+      for (const s of st.stmts) {
+        if (s.k === 'commit') this.commit();
+        else if (s.k === 'rollback') this.rollback();
+        else if (s.k === 'open') {
+          if (open.has(s.name)) open.get(s.name).cursor.close();
+          const { columns, cursor } = this.runQuery({ k: 'query', q: s.q, tokens: st.tokens }, params, paramTypes);
+          open.set(s.name, { columns, cursor });
+        } else if (s.k === 'returnResult') {
+          // ORA-01001 invalid cursor: returning a cursor variable that is not open
+          if (!open.has(s.name)) throw new OraError(1001);
+          returned.push(open.get(s.name));
+          open.delete(s.name);
+        } else {
+          s.tokens = st.tokens;
+          this.runDml(s, params, paramTypes);
+        }
       }
+    } catch (e) {
+      for (const r of returned) r.cursor.close();
+      throw e;
+    } finally {
+      for (const r of open.values()) r.cursor.close();
     }
+    return returned;
   }
 
   alterSession(st) {

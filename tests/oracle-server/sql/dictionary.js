@@ -305,6 +305,9 @@ def('NLS_DATABASE_PARAMETERS', 'PARAMETER V128!, VALUE V64',
   (cat, sess) => [['NLS_CHARACTERSET', 'AL32UTF8'], ['NLS_NCHAR_CHARACTERSET', 'AL16UTF16'],
     ['NLS_RDBMS_VERSION', VERSION.versionFull], ...nlsRows({ nls: { NLS_DATE_FORMAT: 'DD-MON-RR',
       NLS_TIMESTAMP_FORMAT: 'DD-MON-RR HH.MI.SSXFF AM', NLS_TIMESTAMP_TZ_FORMAT: 'DD-MON-RR HH.MI.SSXFF AM TZR' } })]);
+// The temporary LOBs of this session that its client has not freed yet (the protocol side counts them).
+def('V$TEMPORARY_LOBS', 'SID N, CACHE_LOBS N, NOCACHE_LOBS N, ABSTRACT_LOBS N, CON_ID N',
+  (cat, sess) => [[BigInt(sess.ctx.sid || 0), BigInt(sess.ctx.temporaryLobs ? sess.ctx.temporaryLobs() : 0), 0n, 0n, 0n]]);
 def('NLS_INSTANCE_PARAMETERS', 'PARAMETER V30, VALUE V64', () => []);
 
 // Public names: unqualified or under SYS / PUBLIC.

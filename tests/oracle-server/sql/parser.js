@@ -131,15 +131,39 @@ class Parser {
   }
 
   parseBlock() {
-    if (this.isKw('DECLARE')) throw this.unsupported();
+    // DECLARE holds cursor variables only (name SYS_REFCURSOR;), for OPEN ... FOR and DBMS_SQL.RETURN_RESULT
+    const cursors = new Set();
+    if (this.acceptKw('DECLARE')) {
+      while (!this.isKw('BEGIN')) {
+        const name = this.ident().name;
+        if (!this.acceptKw('SYS_REFCURSOR')) throw this.unsupported();
+        this.expectOp(';', 911);
+        cursors.add(name);
+      }
+    }
     this.expectKw('BEGIN');
     const stmts = [];
+    const cursorName = () => {
+      const t = this.peek();
+      const name = this.ident().name;
+      if (!cursors.has(name)) throw new OraError(6550, 1, t.pos + 1, name).at(t.pos);
+      return name;
+    };
     while (!this.isKw('END')) {
       if (this.peek().t === 'eof') throw new OraError(6550, 1, this.peek().pos + 1, 'end-of-file').at(this.peek().pos);
       if (this.acceptKw('NULL')) { this.expectOp(';', 911); continue; }
       const t = this.peek();
       let st;
-      if (this.isKw('INSERT')) st = this.parseInsert();
+      if (this.acceptKw('OPEN')) {
+        const name = cursorName();
+        this.expectKw('FOR');
+        st = { k: 'open', name, q: this.parseQuery() };
+      } else if (this.isKw('DBMS_SQL') && this.isOp('.', 1) && this.isKw('RETURN_RESULT', 2)) {
+        this.next(); this.next(); this.next();
+        this.expectOp('(');
+        st = { k: 'returnResult', name: cursorName() };
+        this.expectOp(')');
+      } else if (this.isKw('INSERT')) st = this.parseInsert();
       else if (this.isKw('UPDATE')) st = this.parseUpdate();
       else if (this.isKw('DELETE')) st = this.parseDelete();
       else if (this.isKw('COMMIT')) { this.next(); st = { k: 'commit' }; } else if (this.isKw('ROLLBACK')) { this.next(); st = { k: 'rollback' }; } else throw new OraError(3001).at(t.pos);

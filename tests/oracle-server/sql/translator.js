@@ -1088,13 +1088,16 @@ class Translator {
         continue;
       }
       const r = this.expr(it.e, scope, itemMode);
-      if (r.t.base === 'BOOLEAN') throw new OraError(923);
+      // a stored BOOLEAN column (23ai) is selected; conditions are not
+      if (r.t.base === 'BOOLEAN' && it.e.k !== 'col') throw new OraError(923);
       let name;
       if (it.alias) name = it.alias;
       else if (it.e.k === 'col' && r.name) name = r.name;
       else name = exprName(this.tokens, it.span);
       // NUMBER results are exact decimals except the doubles SQLite's own window sums give
-      cols.push({ name, t: r.t, nullable: r.nullable !== undefined ? r.nullable : true, exact: r.exact !== false, isNull: r.sql === 'NULL' });
+      // a LOB the query computes (not a stored column) is a temporary LOB
+      const temporary = it.e.k !== 'col' && (r.t.base === 'CLOB' || r.t.base === 'NCLOB' || r.t.base === 'BLOB');
+      cols.push({ name, t: r.t, nullable: r.nullable !== undefined ? r.nullable : true, exact: r.exact !== false, isNull: r.sql === 'NULL', temporary });
       sqlItems.push(r.sql);
       itemKeys.push(nodeKey(it.e));
     }

@@ -158,6 +158,13 @@ function parseTypeTokens(tokens, i) {
     case 'BINARY_FLOAT': case 'BINARY_DOUBLE': case 'DATE': case 'CLOB': case 'NCLOB': case 'BLOB': case 'ROWID':
       type = makeType(w);
       break;
+    case 'BOOLEAN':
+      type = makeType('BOOLEAN');
+      break;
+    case 'XMLTYPE':
+      // kept as a CLOB; clients see the object type SYS.XMLTYPE (see describe)
+      type = makeType('CLOB', { object: 'SYS.XMLTYPE' });
+      break;
     case 'UROWID': {
       lenParen(false);
       type = makeType('ROWID');
@@ -243,6 +250,7 @@ function parseTypeText(text) {
 
 // Canonical declared text: what the SQLite schema keeps and what parses back to the same type.
 function typeText(t) {
+  if (t.object) return t.object.slice(t.object.indexOf('.') + 1);
   switch (t.base) {
     case 'VARCHAR2': case 'CHAR':
       return `${t.base}(${t.len}${t.charSem ? ' CHAR' : ''})`;
@@ -287,6 +295,9 @@ function describe(name, t, nullable = true) {
       m.charLength = t.len;
       m.csfrm = NATIONAL.has(t.base) ? 2 : 1;
       break;
+    case 'BOOLEAN':
+      m.size = 4;
+      break;
     case 'NUMBER':
       m.size = 22;
       if (t.precision === null) { m.precision = 0; m.scale = -127; } else if (t.precision === '*') { m.precision = 38; m.scale = t.scale; } else { m.precision = t.precision; m.scale = t.scale; }
@@ -309,6 +320,7 @@ function describe(name, t, nullable = true) {
     case 'ROWID': m.size = 10; break;
     default: break;
   }
+  if (t.object) m.objectType = t.object;
   return m;
 }
 
@@ -366,8 +378,10 @@ function dictionaryInfo(t) {
     case 'BLOB': r.DATA_LENGTH = 4000; break;
     case 'LONG': r.CHARACTER_SET_NAME = 'CHAR_CS'; break;
     case 'ROWID': r.DATA_LENGTH = 10; break;
+    case 'BOOLEAN': r.DATA_LENGTH = 1; break;
     default: break;
   }
+  if (t.object) Object.assign(r, { DATA_TYPE: typeText(t), DATA_LENGTH: 2000, CHARACTER_SET_NAME: null });
   return r;
 }
 

@@ -240,6 +240,18 @@ function toColumn(v, col, ctx) {
       const s = toText(v, ctx);
       return s === '' ? null : s;
     }
+    case 'BOOLEAN': {
+      // numbers (zero is FALSE) and the words Oracle takes for truth values
+      if (typeof v === 'boolean') return v ? 1n : 0n;
+      if (typeof v === 'number' || typeof v === 'bigint') return Number(v) !== 0 ? 1n : 0n;
+      const s = toText(v, ctx).trim().toUpperCase();
+      if (s === '') return null;
+      if (['TRUE', 'YES', 'ON', 'T', 'Y'].includes(s)) return 1n;
+      if (['FALSE', 'NO', 'OFF', 'F', 'N'].includes(s)) return 0n;
+      const d = dec.parse(s);
+      if (!d) throw new OraError(1722);
+      return canonicalNumber(s, true) === '0' ? 0n : 1n;
+    }
     default:
       return v;
   }
@@ -276,6 +288,7 @@ function bufferToText(v) {
 
 // A function turning the SQLite value of a result column into its value form.
 function reader(t, { exact = false, ctx = null } = {}) {
+  if (t.base === 'BOOLEAN') return (v) => (v === null ? null : Number(v) !== 0);
   switch (classOf(t)) {
     case 'N':
       if (t.base === 'BINARY_FLOAT' || t.base === 'BINARY_DOUBLE') {

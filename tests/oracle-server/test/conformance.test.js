@@ -215,6 +215,10 @@ async function runSql(conn, step) {
   if (e.rowsAffected !== undefined) assert.strictEqual(res.rowsAffected, e.rowsAffected);
   if (e.rowCount !== undefined) assert.strictEqual(res.rows.length, e.rowCount);
   if (e.columns) assert.deepStrictEqual(res.metaData.map((m) => m.name), e.columns);
+  if (e.implicitResults) {
+    const text = (v) => (v === null ? null : String(v));
+    assert.deepStrictEqual((res.implicitResults || []).map((rs) => rs.map((row) => row.map(text))), e.implicitResults);
+  }
   if (e.rows) {
     assert.strictEqual(res.rows.length, e.rows.length, 'row count');
     for (let i = 0; i < e.rows.length; i++) {
@@ -224,6 +228,8 @@ async function runSql(conn, step) {
       }
     }
   }
+  // LOBs read are let go, as an application does, so temporary ones get freed
+  for (const row of res.rows || []) for (const v of row) if (v instanceof oracledb.Lob) v.destroy();
 }
 
 async function runSteps(port, steps) {

@@ -171,6 +171,7 @@ async function comparable(value, expected, typeName) {
     return { got: localText(value), want: expected };
   }
   if (Buffer.isBuffer(value)) return { got: value.toString('hex').toUpperCase(), want: expected };
+  if (typeof value === 'boolean') return { got: value ? '1' : '0', want: expected };
   if (value && typeof value === 'object' && typeof value.getData === 'function') {
     const data = await value.getData();
     return comparable(data === undefined ? null : data, expected, t);

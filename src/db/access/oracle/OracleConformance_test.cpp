@@ -571,16 +571,23 @@ class TScriptRunner {
     if (step["options"].Has("arraySize")) c.SetFetchSize(uint32_t(step["options"]["arraySize"].Int()));
     if (step["options"].Has("prefetchRows")) c.SetPrefetchRows(int(step["options"]["prefetchRows"].Int()));
     if (step["options"].Has("autoCommit")) c.SetAutoCommit(step["options"]["autoCommit"].Bool);
+    if (step["options"]["locators"].Bool) c.SetLobsInline(false);
     c.Prepare(step["sql"].Text);
     for (size_t i = 0; i < step["binds"].Items.size(); ++i) Bind(c, i, step["binds"].Items[i]);
-    std::vector<std::vector<std::optional<std::string>>> rows;
-    try {
-      c.Execute();
+    using TRows = std::vector<std::vector<std::optional<std::string>>>;
+    TRows rows;
+    std::vector<TRows> implicitResults;
+    auto readRows = [&c](TRows& into) {
       while (c.Next()) {
         std::vector<std::optional<std::string>> row;
         for (size_t i = 0; i < c.Columns().size(); ++i) row.push_back(Comparable(c, i));
-        rows.push_back(std::move(row));
+        into.push_back(std::move(row));
       }
+    };
+    try {
+      c.Execute();
+      readRows(rows);
+      while (e.Has("implicitResults") && c.NextImplicitResult()) readRows(implicitResults.emplace_back());
     } catch (const EDatabaseError& err) {
       if (e.Has("lost")) {
         EXPECT_FALSE(session_->IsConnected()) << err.what();
@@ -606,6 +613,17 @@ class TScriptRunner {
       std::vector<std::string> names;
       for (const auto& col : c.Columns()) names.push_back(col.Name);
       EXPECT_EQ(names, Strings(e["columns"]));
+    }
+    if (e.Has("implicitResults")) {
+      std::vector<TRows> want;
+      for (const TJson& set : e["implicitResults"].Items) {
+        TRows& wanted = want.emplace_back();
+        for (const TJson& row : set.Items) {
+          auto& values = wanted.emplace_back();
+          for (const TJson& v : row.Items) values.push_back(Expected(v));
+        }
+      }
+      EXPECT_EQ(implicitResults, want);
     }
     if (e.Has("rows")) {
       ASSERT_EQ(rows.size(), e["rows"].Items.size());

@@ -54,6 +54,13 @@ constexpr uint16_t kCharsetUtf8 = 873;
 constexpr uint32_t kErrNoDataFound = 1403;
 constexpr uint32_t kLobPrefetchFlag = 0x2000000;
 
+// A locator of a LOB the server made for this query (TO_CLOB(...)) rather
+// than one stored in a table: byte 4 flags an abstract LOB, byte 7 a
+// temporary one.
+bool IsTemporaryLob(std::string_view locator) {
+  return locator.size() > 7 && ((uint8_t(locator[4]) & 0x40) || (uint8_t(locator[7]) & 0x01));
+}
+
 bool IsLobType(uint8_t t) { return t == otClob || t == otBlob; }
 
 bool IsLongType(uint8_t t) { return t == otLong || t == otLongRaw; }
@@ -130,6 +137,7 @@ class TOracleCursor::TFetchCall : public TOracleCall {
       case mtBitVector: cursor_.ReadBitVector(r); return TStep::Continue;
       case mtDescribeInfo: cursor_.ReadDescribe(r); return TStep::Continue;
       case mtIoVector: cursor_.ReadIoVector(r); return TStep::Continue;
+      case mtImplicitResultSet: cursor_.ReadImplicitResults(r); return TStep::Continue;
     }
     return TStep::NotMine;
   }
@@ -396,10 +404,13 @@ void TOracleCursor::BindIntervalDS(size_t position, const TOracleIntervalDS& val
 }
 
 void TOracleCursor::Execute() {
+  FreeTemporaryLobs(false);
+  CloseImplicitResults();
   if (open_ || cursorId_ != 0) {
     session_.CloseCursorLater(cursorId_);
     cursorId_ = 0;
   }
+  kind_ = ClassifyOracleStatement(sql_);
   open_ = false;
   columns_.clear();
   batchTypes_.clear();
@@ -475,7 +486,64 @@ bool TOracleCursor::Next() {
   return false;
 }
 
+void TOracleCursor::FreeTemporaryLobs(bool keepLastRow) {
+  for (std::string& l : carriedTemporaryLobs_) session_.FreeTemporaryLobLater(std::move(l));
+  carriedTemporaryLobs_.clear();
+  for (auto& [row, locator] : temporaryLobs_) {
+    if (keepLastRow && row + 1 == rows_) {
+      carriedTemporaryLobs_.push_back(std::move(locator));
+    } else {
+      session_.FreeTemporaryLobLater(std::move(locator));
+    }
+  }
+  temporaryLobs_.clear();
+}
+
+void TOracleCursor::CloseImplicitResults() {
+  for (const TImplicitResult& result : implicitResults_) session_.CloseCursorLater(result.CursorId);
+  implicitResults_.clear();
+  if (blockCursorId_ != 0) {
+    // Reading an implicit result: the block's own cursor is the one to keep
+    // for running the block again.
+    session_.CloseCursorLater(cursorId_);
+    cursorId_ = blockCursorId_;
+    blockCursorId_ = 0;
+  }
+}
+
+bool TOracleCursor::NextImplicitResult() {
+  if (implicitResults_.empty()) return false;
+  TImplicitResult next = std::move(implicitResults_.front());
+  implicitResults_.erase(implicitResults_.begin());
+  FreeTemporaryLobs(false);
+  if (blockCursorId_ == 0) {
+    blockCursorId_ = cursorId_;
+  } else {
+    session_.CloseCursorLater(cursorId_);
+  }
+  cursorId_ = next.CursorId;
+  kind_ = TOracleStatementKind::Query;
+  columns_ = std::move(next.Columns);
+  requiresDefine_ = next.RequiresDefine;
+  outBinds_.clear();
+  cells_.clear();
+  rows_ = 0;
+  row_ = -1;
+  previous_.assign(columns_.size(), TCellRef{});
+  carry_.Clear();
+  side_.Clear();
+  haveBitVector_ = false;
+  batchTypes_.clear();
+  rowCount_ = 0;
+  open_ = true;
+  moreRows_ = true;
+  if (requiresDefine_) Define();
+  return true;
+}
+
 void TOracleCursor::Close() {
+  FreeTemporaryLobs(false);
+  CloseImplicitResults();
   if (cursorId_ != 0) session_.CloseCursorLater(cursorId_);
   cursorId_ = 0;
   open_ = false;
@@ -488,6 +556,7 @@ void TOracleCursor::Close() {
 // --- response parsing --------------------------------------------------------
 
 void TOracleCursor::StartBatch(TOracleReadBuffer&) {
+  FreeTemporaryLobs(true);
   // Keep the last row: the next batch may repeat its values by reference.
   const size_t n = columns_.size();
   previous_.assign(n, TCellRef{});
@@ -520,6 +589,42 @@ void TOracleCursor::FinishBatch(TOracleReadBuffer& r) {
 
 void TOracleCursor::ReadDescribe(TOracleReadBuffer& r) {
   r.SkipBytes();
+  std::vector<TOracleColumn> columns = ReadColumns(r, &requiresDefine_);
+  // A query keeps its columns: rows already held are laid out for them, so
+  // a description with another count (in a fetch, or in the answer to a
+  // redefinition) is not followed.
+  if (!columns_.empty() && columns.size() != columns_.size())
+    ThrowOracleProtocolError("the query was described again with " + std::to_string(columns.size()) +
+                             " columns instead of " + std::to_string(columns_.size()));
+  // Described again after a redefinition: LOB columns keep travelling as
+  // LONG / LONG RAW.
+  if (columns.size() == columns_.size()) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (IsLobType(columns[i].TypeNum) && IsLongType(columns_[i].FetchTypeNum)) {
+        columns[i].FetchTypeNum = columns_[i].FetchTypeNum;
+        requiresDefine_ = false;
+      }
+    }
+  }
+  columns_ = std::move(columns);
+  previous_.assign(columns_.size(), TCellRef{});
+}
+
+// Each result: a few bytes, the description of its columns as in a
+// describe, and the id of its server cursor.
+void TOracleCursor::ReadImplicitResults(TOracleReadBuffer& r) {
+  const uint32_t count = r.UB4();
+  if (count > 65535) ThrowOracleProtocolError(std::to_string(count) + " implicit results were announced");
+  for (uint32_t i = 0; i < count; ++i) {
+    r.Skip(r.U8());
+    TImplicitResult result;
+    result.Columns = ReadColumns(r, &result.RequiresDefine);
+    result.CursorId = r.UB2();
+    implicitResults_.push_back(std::move(result));
+  }
+}
+
+std::vector<TOracleColumn> TOracleCursor::ReadColumns(TOracleReadBuffer& r, bool* requiresDefine) {
   r.SkipUB4();  // maximum row size
   const uint32_t count = r.UB4();
   // 4096 columns is the most a table may have (23ai with MAX_COLUMNS=EXTENDED).
@@ -555,7 +660,7 @@ void TOracleCursor::ReadDescribe(TOracleReadBuffer& r) {
     switch (c.TypeNum) {
       case otClob:
       case otBlob:
-        requiresDefine_ = true;
+        *requiresDefine = true;
         break;
       case otVarchar: case otNumber: case otBinaryInteger: case otLong: case otRowid: case otDate:
       case otRaw: case otLongRaw: case otChar: case otBinaryFloat: case otBinaryDouble: case otBfile:
@@ -572,24 +677,7 @@ void TOracleCursor::ReadDescribe(TOracleReadBuffer& r) {
   r.SkipUB4();
   r.SkipUB4();
   r.BytesWithLength();
-  // A query keeps its columns: rows already held are laid out for them, so
-  // a description with another count (in a fetch, or in the answer to a
-  // redefinition) is not followed.
-  if (!columns_.empty() && columns.size() != columns_.size())
-    ThrowOracleProtocolError("the query was described again with " + std::to_string(columns.size()) +
-                             " columns instead of " + std::to_string(columns_.size()));
-  // Described again after a redefinition: LOB columns keep travelling as
-  // LONG / LONG RAW.
-  if (columns.size() == columns_.size()) {
-    for (size_t i = 0; i < columns.size(); ++i) {
-      if (IsLobType(columns[i].TypeNum) && IsLongType(columns_[i].FetchTypeNum)) {
-        columns[i].FetchTypeNum = columns_[i].FetchTypeNum;
-        requiresDefine_ = false;
-      }
-    }
-  }
-  columns_ = std::move(columns);
-  previous_.assign(columns_.size(), TCellRef{});
+  return columns;
 }
 
 void TOracleCursor::ReadRowHeader(TOracleReadBuffer& r) {
@@ -671,6 +759,7 @@ TOracleCursor::TCellRef TOracleCursor::ReadColumnValue(TOracleReadBuffer& r, con
         r.SkipUB4();  // chunk size
       }
       const std::string_view locator = r.View(r.Bytes());
+      if (IsTemporaryLob(locator)) temporaryLobs_.emplace_back(rows_, std::string(locator));
       uint8_t head[8];
       for (int i = 0; i < 8; ++i) head[i] = uint8_t(size >> (56 - 8 * i));
       cell = {uint32_t(side_.Size()), int32_t(8 + locator.size()), 1};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "db/access/Value.h"
@@ -117,6 +118,13 @@ class TOracleCursor {
   // with the fraction when there is one, RAW as hexadecimal.
   std::string Text(size_t column);
 
+  // Result sets a PL/SQL block handed back with DBMS_SQL.RETURN_RESULT that
+  // are not read yet. NextImplicitResult moves the cursor onto the next one,
+  // left open at its start like a query (Columns, Next, the values); false
+  // when none is left. Those never read are closed with the cursor.
+  size_t ImplicitResultsLeft() const { return implicitResults_.size(); }
+  bool NextImplicitResult();
+
   // Stops reading; the server cursor is closed with the session's next call.
   void Close();
 
@@ -146,6 +154,11 @@ class TOracleCursor {
   TBind& SetBind(size_t position, uint8_t type, uint8_t csfrm, std::string bytes);
   void StartBatch(TOracleReadBuffer& r);
   void ReadDescribe(TOracleReadBuffer& r);
+  std::vector<TOracleColumn> ReadColumns(TOracleReadBuffer& r, bool* requiresDefine);
+  void ReadImplicitResults(TOracleReadBuffer& r);
+  // Closes the server cursors of the statement's implicit results and of the
+  // statement itself while one of them was being read.
+  void CloseImplicitResults();
   void ReadRowHeader(TOracleReadBuffer& r);
   void ReadBitVector(TOracleReadBuffer& r);
   void ReadRow(TOracleReadBuffer& r);
@@ -153,6 +166,10 @@ class TOracleCursor {
   TCellRef ReadColumnValue(TOracleReadBuffer& r, const TOracleColumn& c);
   void FinishBatch(TOracleReadBuffer& r);
   void FetchMore();
+  // Hands the temporary LOBs received so far to the session to be freed,
+  // except those of the batch's last row when `keepLastRow` (the next batch
+  // may repeat its values).
+  void FreeTemporaryLobs(bool keepLastRow);
   void Define();
   void ReadLob(const TOracleColumn& column, std::string& out, bool* binary);
 
@@ -185,6 +202,17 @@ class TOracleCursor {
   std::vector<uint8_t> bitVector_;
   bool haveBitVector_ = false;
   std::vector<size_t> outBinds_;  // PL/SQL binds the server sends back
+  // Locators of temporary LOBs in the current batch (with their row) and in
+  // the row carried over from the batch before.
+  std::vector<std::pair<size_t, std::string>> temporaryLobs_;
+  std::vector<std::string> carriedTemporaryLobs_;
+  struct TImplicitResult {
+    uint16_t CursorId = 0;
+    std::vector<TOracleColumn> Columns;
+    bool RequiresDefine = false;
+  };
+  std::vector<TImplicitResult> implicitResults_;
+  uint16_t blockCursorId_ = 0;  // the PL/SQL block's cursor while its results are read
 };
 
 }  // namespace corvane

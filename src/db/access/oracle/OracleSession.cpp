@@ -24,6 +24,9 @@ constexpr uint8_t kFnPing = 147;
 constexpr uint8_t kFnAuthPhaseOne = 118;
 constexpr uint8_t kFnAuthPhaseTwo = 115;
 constexpr uint8_t kFnCloseCursors = 105;
+constexpr uint8_t kFnLobOp = 96;
+constexpr uint32_t kLobOpFreeTemporary = 0x0111;
+constexpr uint32_t kLobOpArray = 0x80000;
 
 constexpr uint32_t kAuthModeLogon = 0x01;
 constexpr uint32_t kAuthModeSysDba = 0x20;
@@ -66,7 +69,7 @@ std::string CompileCaps(uint8_t fieldVersion) {
   c[27] = 1;          // ub2 data types
   c[31] = 0x10;       // OCI2: DRCP
   c[34] = 12;         // client functions
-  c[37] = char(0xA8); // TTC3: big chunk clear, keep out order, LTXID
+  c[37] = char(0xB8); // TTC3: big chunk clear, keep out order, implicit results, LTXID
   c[39] = 8;          // session signature version
   c[40] = 0x04;       // TTC4: in-band notification
   c[42] = 0x05;       // LOB2: quasi LOBs, 2 GB prefetch
@@ -275,6 +278,10 @@ void TOracleSession::CloseCursorLater(uint16_t cursorId) {
   if (cursorId != 0 && connected_) cursorsToClose_.push_back(cursorId);
 }
 
+void TOracleSession::FreeTemporaryLobLater(std::string locator) {
+  if (!locator.empty() && connected_) lobsToFree_.push_back(std::move(locator));
+}
+
 void TOracleSession::Connect(const TOracleLogon& logon) {
   Close();
   const TOracleConnectTarget target = ResolveOracleConnectTarget(logon.Target, logon.Names);
@@ -335,6 +342,7 @@ void TOracleSession::ConnectAddress(const TOracleDescription& d, const TOracleAd
     fieldVersion_ = kFieldVersionMax;
     callStatus_ = 0;
     cursorsToClose_.clear();
+    lobsToFree_.clear();
     connected_ = true;
     Negotiate();
     LogOn(logon);
@@ -457,6 +465,7 @@ void TOracleSession::Close() {
   }
   connected_ = false;
   cursorsToClose_.clear();
+  lobsToFree_.clear();
   transport_.Close();
 }
 
@@ -486,6 +495,37 @@ void TOracleSession::Run(TOracleCall& call) {
     writer_.UB4(uint32_t(cursorsToClose_.size()));
     for (uint16_t id : cursorsToClose_) writer_.UB4(id);
     cursorsToClose_.clear();
+  }
+  if (!lobsToFree_.empty()) {
+    // One LOB operation over all the locators, back to back.
+    size_t total = 0;
+    for (const std::string& l : lobsToFree_) total += l.size();
+    writer_.U8(mtPiggyback);
+    writer_.U8(kFnLobOp);
+    if (++sequence_ == 0) sequence_ = 1;
+    writer_.U8(sequence_);
+    if (fieldVersion_ >= kFieldVersion23_1Ext1) writer_.UB8(0);
+    writer_.U8(1);  // source locators
+    writer_.UB4(uint32_t(total));
+    writer_.U8(0);  // destination locator
+    writer_.UB4(0);
+    writer_.UB4(0);  // short source offset
+    writer_.UB4(0);  // short destination offset
+    writer_.U8(0);   // character set
+    writer_.U8(0);   // short amount
+    writer_.U8(0);   // NULL LOB
+    writer_.UB4(kLobOpFreeTemporary | kLobOpArray);
+    writer_.U8(0);  // SCN array
+    writer_.UB4(0);
+    writer_.UB8(0);  // source offset
+    writer_.UB8(0);  // destination offset
+    writer_.U8(0);   // no amount
+    for (int i = 0; i < 3; ++i) {  // array LOB fields
+      writer_.U8(0);
+      writer_.UB4(0);
+    }
+    for (const std::string& l : lobsToFree_) writer_.Raw(l);
+    lobsToFree_.clear();
   }
   call.Write(*this, writer_);
   transport_.SetDeadline(std::min(logonDeadline_, OracleDeadlineIn(callTimeoutMs_)));
@@ -655,12 +695,10 @@ void TOracleSession::ReadServerPiggyback() {
     case 1:  // query cache invalidation
     case 3:  // trace event
       break;
-    case 2: {  // OS pid (shared servers): a count, a length byte, the bytes
-      const uint16_t n = r.UB2();
-      r.Skip(1);
-      r.Skip(n);
+    case 2:  // OS pid (shared servers): a count, then the bytes with their own length (chunked when long)
+      r.SkipUB2();
+      r.SkipBytes();
       break;
-    }
     case 4: {  // session state returned
       r.SkipUB2();
       r.Skip(1);

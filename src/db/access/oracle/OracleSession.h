@@ -122,6 +122,9 @@ class TOracleSession {
   void WriteFunctionHeader(TOracleWriteBuffer& w, uint8_t functionCode);
   // A server cursor that is no longer needed; closed with the next call.
   void CloseCursorLater(uint16_t cursorId);
+  // A temporary LOB (one the query computed) that is no longer needed; freed
+  // with the next call, as the server keeps it until the session ends.
+  void FreeTemporaryLobLater(std::string locator);
   uint8_t FieldVersion() const { return fieldVersion_; }
   uint32_t MaxStringSize() const { return maxStringSize_; }
   // The national character set sends UTF-16 (AL16UTF16) rather than UTF-8.
@@ -170,6 +173,7 @@ class TOracleSession {
   std::string serverVersion_;
   std::string serverBanner_;
   std::vector<uint16_t> cursorsToClose_;
+  std::vector<std::string> lobsToFree_;
 };
 
 }  // namespace corvane

@@ -40,6 +40,13 @@ std::string Text(const uint8_t* p, size_t n) { return std::string(reinterpret_ca
 
 std::string Where(const TOracleAddress& a) { return a.Host + ":" + std::to_string(a.Port); }
 
+const TOracleNvNode* FirstAddressNode(const TOracleNvNode& node) {
+  if (SameText(node.Name, "ADDRESS")) return &node;
+  for (const TOracleNvNode& c : node.Children)
+    if (const TOracleNvNode* a = FirstAddressNode(c)) return a;
+  return nullptr;
+}
+
 // The SSH tunnels open now, by local port.
 std::mutex& TunnelsLock() {
   static std::mutex lock;
@@ -272,8 +279,16 @@ void TOracleTransport::Connect(const TOracleAddress& start, const std::string& s
     }
     if (p.Type == ptResend) continue;
     if (p.Type == ptRedirect) {
+      // The text may start in the REDIRECT packet or wholly follow it, and
+      // run on over further DATA packets up to the length it announces.
       std::string text = ParseOracleRedirectText(p.Data, p.Size);
+      const size_t announced = Be16(p.Data + 8);
       if (text.empty()) text = NextDataText();
+      for (int more = 0; text.size() < announced; ++more) {
+        if (more >= 64) ThrowOracleProtocolError("the listener's redirect text did not end");
+        text += NextDataText();
+      }
+      if (announced > 0 && text.size() > announced) text.resize(announced);
       const size_t zero = text.find('\0');
       const std::string addressText = text.substr(0, zero);
       if (zero != std::string::npos) connectData = text.substr(zero + 1);
@@ -281,7 +296,8 @@ void TOracleTransport::Connect(const TOracleAddress& start, const std::string& s
       size_t used = 0;
       if (!ParseOracleNv(addressText, &node, &used))
         ThrowOracleProtocolError("the listener redirected to an unreadable address: " + OracleServerText(addressText));
-      const TOracleNvNode* a = SameText(node.Name, "ADDRESS") ? &node : node.Child("ADDRESS");
+      // A bare ADDRESS, or one inside a DESCRIPTION or ADDRESS_LIST: the first.
+      const TOracleNvNode* a = FirstAddressNode(node);
       if (!a)
         ThrowOracleProtocolError("the listener redirected to an unreadable address: " + OracleServerText(addressText));
       TOracleAddress next;

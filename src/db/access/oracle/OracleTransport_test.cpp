@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -321,6 +323,58 @@ TEST(OracleTransport, RedirectsStayOnTheHostOrInTheTunnel) {
       EXPECT_FALSE(redirectedConnect);
     }
     EXPECT_EQ(routed, c.Tunnel ? std::vector<std::string>{"db.example.invalid:1599"} : std::vector<std::string>{});
+  }
+}
+
+// Listeners send the redirect text in more than one shape: inside the
+// REDIRECT packet, wholly in the DATA packet after it, or begun in the one
+// and run on over several; the address alone or inside a DESCRIPTION and
+// ADDRESS_LIST. Each reaches the second listener with its connect data.
+TEST(OracleTransport, RedirectTextInEveryShape) {
+  struct TCase {
+    const char* Name;
+    bool Nested;
+    size_t InRedirect;      // bytes of the text in the REDIRECT packet
+    size_t DataPieceBytes;  // size of each DATA packet that carries the rest
+  } cases[] = {
+      {"in the REDIRECT packet", false, SIZE_MAX, 0},
+      {"nested in an ADDRESS_LIST", true, SIZE_MAX, 0},
+      {"in the DATA packet after it", true, 0, SIZE_MAX},
+      {"begun there, run on over three DATA packets", true, 20, 40},
+  };
+  auto packet = [](uint8_t type, const std::string& body) {
+    std::string p(8, '\0');
+    const size_t n = p.size() + body.size();
+    p[0] = char(n >> 8);
+    p[1] = char(n);
+    p[4] = char(type);
+    return p + body;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string connectSeen;
+    TPeer second([&](TPeer& p) {
+      connectSeen = p.Packet();
+      p.Send(ModernAccept(8192));
+    });
+    TPeer first([&](TPeer& p) {
+      p.Packet();
+      const std::string address =
+          "(ADDRESS=(PROTOCOL=tcp)(HOST=127.0.0.1)(PORT=" + std::to_string(second.Port()) + "))";
+      const std::string text = (c.Nested ? "(DESCRIPTION=(ADDRESS_LIST=" + address + "))" : address) +
+                               std::string(1, '\0') + "(DESCRIPTION=(CONNECT_DATA=(SERVICE_NAME=REDIRECTED)))";
+      const size_t head = std::min(c.InRedirect, text.size());
+      const std::string length{char(text.size() >> 8), char(text.size())};
+      p.Send(packet(ptRedirect, length + text.substr(0, head)));
+      for (size_t at = head; at < text.size(); at += std::min(c.DataPieceBytes, text.size() - at))
+        p.Send(packet(ptData, std::string(2, '\0') + text.substr(at, c.DataPieceBytes)));
+    });
+    TOracleTransport t;
+    const std::string error =
+        ErrorOf([&] { t.Connect({"127.0.0.1", first.Port()}, "(DESCRIPTION=(CONNECT_DATA=(SERVICE_NAME=X)))", Options()); });
+    EXPECT_EQ(error, "(no error)");
+    EXPECT_NE(connectSeen.find("SERVICE_NAME=REDIRECTED"), std::string::npos);
+    t.Abort();
   }
 }
 

@@ -325,8 +325,16 @@ std::string TUniDBReader::ColumnName(int i) {
 
 const std::string& TUniDBReader::Value(int i) {
   CheckColumn(i);
+  const TCell& cell = query_->Value(i);
+  const TFieldType type = query_->Field(i).DataType;
+  // Every value of a copy passes here. A NULL and a text that
+  // FieldValueText would copy unchanged are handed out without a copy.
+  if (cell.IsNull()) return EmptyValueText();
+  if (cell.Kind() == TValueKind::Text && type != ftBytes && type != ftVarBytes &&
+      !(FixedDateTimeText && IsFixedDateType(type)))
+    return cell.BytesBuffer();
   std::string& out = texts_[i];
-  FieldValueText(query_->Value(i), query_->Field(i).DataType, FixedDateTimeText, out);
+  FieldValueText(cell, type, FixedDateTimeText, out);
   return out;
 }
 

@@ -58,7 +58,9 @@ TEST_F(UniDBReaderTest, ReadsRowsAsTexts) {
   EXPECT_EQ(reader_.RowIndex(), 1);
   reader_.GotoIndex(1);
   EXPECT_EQ(reader_.RowIndex(), 1) << "GotoIndex(1) right after Open stays";
+  const std::string& name = reader_.Value(1);
   EXPECT_EQ(reader_.Value(0), "1");
+  EXPECT_EQ(name, "n1") << "a column's text stays while the other columns are read";
   EXPECT_EQ(reader_.Value(2), "0AFF");
   EXPECT_EQ(reader_.Value(3), "2024-03-05");
   EXPECT_EQ(reader_.FilteredValue(4), "2024-03-05 10:11:12");
@@ -85,6 +87,15 @@ TEST_F(UniDBReaderTest, ReadsRowsAsTexts) {
   reader_.Close();
   EXPECT_EQ(reader_.RowCount(), 0);
   EXPECT_EQ(reader_.ColumnCount(), 0);
+}
+
+TEST_F(UniDBReaderTest, WithoutFixedFormsDateTextsStayAsStored) {
+  FixedDateTimeText = false;
+  reader_.Open();
+  EXPECT_EQ(reader_.Value(1), "n1");
+  EXPECT_EQ(reader_.Value(2), "0AFF") << "bytes are hexadecimal either way";
+  EXPECT_EQ(reader_.Value(3), "2024-03-05 10:11:12");
+  EXPECT_EQ(reader_.Value(4), "2024-03-05 10:11:12.5");
 }
 
 TEST_F(UniDBReaderTest, GotoIndexChecksTheCursor) {

@@ -58,6 +58,9 @@ class TCell {
   int64_t Int64() const { return int_; }
   double Double() const { return real_; }
   std::string_view Bytes() const { return bytes_; }
+  // The buffer behind Bytes(), for readers that hand a text on as it is
+  // kept; valid until the cell is set again.
+  const std::string& BytesBuffer() const { return bytes_; }
   const TDateTimeValue& DateTime() const { return date_; }
 
   // Conversions used by queries and parameters. Text: integers in decimal,

@@ -2,6 +2,7 @@
 #include "dataflow/UniDBReader.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/Errors.h"
 #include "app/GlobalStores.h"
@@ -18,6 +19,12 @@ namespace corvane {
 
 namespace {
 
+// "00" to "99", two characters each.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The fixed texts of dates and times are written into a small buffer and
 // copied into the value's string once: every date and time value of a fetch
 // passes here.
@@ -29,20 +36,20 @@ struct TDateText {
   // value in decimal, with leading zeros up to width digits (as "%0*d").
   void PutPadded(int value, int width) {
     // Months, days, hours, ... and years: the widths almost every value has.
-    if (width == 2 && value >= 0 && value < 100) {
-      buf[len] = static_cast<char>('0' + value / 10);
-      buf[len + 1] = static_cast<char>('0' + value % 10);
+    if (width == 2 && static_cast<unsigned>(value) < 100) {
+      std::memcpy(buf + len, kDigitPairs + 2 * value, 2);
       len += 2;
       return;
     }
-    if (width == 4 && value >= 0 && value < 10000) {
-      buf[len] = static_cast<char>('0' + value / 1000);
-      buf[len + 1] = static_cast<char>('0' + value / 100 % 10);
-      buf[len + 2] = static_cast<char>('0' + value / 10 % 10);
-      buf[len + 3] = static_cast<char>('0' + value % 10);
+    if (width == 4 && static_cast<unsigned>(value) < 10000) {
+      std::memcpy(buf + len, kDigitPairs + 2 * (value / 100), 2);
+      std::memcpy(buf + len + 2, kDigitPairs + 2 * (value % 100), 2);
       len += 4;
       return;
     }
+    PutPaddedRare(value, width);
+  }
+  [[gnu::noinline]] void PutPaddedRare(int value, int width) {
     if (value < 0 || value > 999999) {
       len += std::snprintf(buf + len, sizeof buf - len, "%0*d", width, value);
       return;
@@ -79,7 +86,9 @@ void AppendTime(TDateText& out, const TDateTimeValue& v) {
 void AppendFraction(TDateText& out, int nanosecond) {
   char buf[9];
   int value = nanosecond < 0 ? 0 : nanosecond % 1000000000;
-  for (int i = 8; i >= 0; --i, value /= 10) buf[i] = static_cast<char>('0' + value % 10);
+  buf[0] = static_cast<char>('0' + value / 100000000);
+  value %= 100000000;
+  for (int i = 7; i >= 1; i -= 2, value /= 100) std::memcpy(buf + i, kDigitPairs + 2 * (value % 100), 2);
   int len = 9;
   while (len > 3 && buf[len - 1] == '0') --len;
   out.Put('.');

@@ -65,6 +65,10 @@ bool IsLobType(uint8_t t) { return t == otClob || t == otBlob; }
 
 bool IsLongType(uint8_t t) { return t == otLong || t == otLongRaw; }
 
+// Rows whose LOB or LONG values travel inline can be megabytes each; a fetch
+// of those carries at most this many rows, whatever the array size.
+constexpr uint32_t kLongRowsPerFetch = 50;
+
 // One column or bind description in the layout of bind and define metadata.
 void WriteColumnMetadata(TOracleWriteBuffer& w, uint8_t fieldVersion, uint8_t type, uint8_t csfrm,
                          uint32_t bufferSize, bool lob) {
@@ -128,7 +132,7 @@ class TOracleCursor::TFetchCall : public TOracleCall {
   void Write(TOracleSession& s, TOracleWriteBuffer& w) override {
     s.WriteFunctionHeader(w, kFnFetch);
     w.UB4(cursor_.cursorId_);
-    w.UB4(cursor_.fetchSize_);
+    w.UB4(cursor_.RowsPerFetch());
   }
   TStep Handle(uint8_t type, TOracleReadBuffer& r) override {
     switch (type) {
@@ -197,7 +201,7 @@ class TOracleCursor::TExecuteCall : public TOracleCursor::TFetchCall {
     }
     if (parse) options |= kOptParse;
     if (query) {
-      iterations = define_ || c.cursorId_ != 0 || c.prefetchRows_ < 0 ? c.fetchSize_ : uint32_t(c.prefetchRows_);
+      iterations = define_ || c.cursorId_ != 0 || c.prefetchRows_ < 0 ? c.RowsPerFetch() : uint32_t(c.prefetchRows_);
       if (!define_ && iterations > 0) options |= kOptFetch;
     }
     if (!plsql) options |= kOptNotPlsql;
@@ -338,6 +342,12 @@ void TOracleCursor::Prepare(std::string sql) {
 }
 
 void TOracleCursor::SetFetchSize(uint32_t rows) { fetchSize_ = std::clamp<uint32_t>(rows, 1, 65535); }
+
+uint32_t TOracleCursor::RowsPerFetch() const {
+  for (const TOracleColumn& c : columns_)
+    if (IsLobType(c.TypeNum) || IsLongType(c.FetchTypeNum)) return std::min(fetchSize_, kLongRowsPerFetch);
+  return fetchSize_;
+}
 
 void TOracleCursor::ClearBinds() { bindRows_.assign(1, {}); }
 

@@ -82,6 +82,9 @@ class TOracleCursor {
   // Rows per fetch round trip; 1..65535.
   void SetFetchSize(uint32_t rows);
   uint32_t FetchSize() const { return fetchSize_; }
+  // The rows one fetch asks for: FetchSize, or fewer when the query has LOB
+  // or LONG columns (their values come inline, so a fetch stays a few MB).
+  uint32_t RowsPerFetch() const;
   // Rows the execute brings along; negative (the default): the fetch size.
   void SetPrefetchRows(int rows) { prefetchRows_ = rows; }
   // Commit with the execute (no separate round trip).

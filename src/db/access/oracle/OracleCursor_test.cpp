@@ -183,6 +183,7 @@ TEST(OracleCursor, LocatorsSentBeforeTheRedefinitionAreStillRead) {
   {
     TOracleCursor c(session);
     c.Prepare("SELECT ID, C FROM T");
+    c.SetFetchSize(500);
     c.Execute();
     ASSERT_EQ(c.Columns().size(), 2u);
     EXPECT_EQ(c.Columns()[1].FetchTypeNum, otLong);  // redefined, and kept so after the second describe
@@ -195,8 +196,8 @@ TEST(OracleCursor, LocatorsSentBeforeTheRedefinitionAreStillRead) {
   ASSERT_GE(requests.size(), 5u);
   // The redefinition asks for the CLOB as LONG (type 8) with the define option.
   EXPECT_NE(requests[1].find(std::string("\x08\x01\x00\x00\x04\x7F\xFF\xFF\xFF", 9)), std::string::npos);
-  // The fetch (function 5) names the cursor the server gave (5) and the
-  // fetch size (50).
+  // The fetch (function 5) names the cursor the server gave (5) and asks for
+  // 50 rows, not the 500 set: CLOB values come inline, up to megabytes a row.
   EXPECT_EQ(requests[4].substr(0, 2), std::string("\x03\x05", 2));
   EXPECT_EQ(requests[4].substr(3), std::string("\x01\x05\x01\x32", 4));
 }

@@ -85,6 +85,16 @@ int64_t FileSize(const std::string& file) {
   return ec ? 0 : static_cast<int64_t>(size);
 }
 
+// The file change counter of an SQLite database (header bytes 24-27), which a
+// commit in rollback-journal mode raises and pages spilled from the cache in
+// the middle of a transaction leave alone; -1 while the file has no header.
+int64_t ChangeCounter(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char b[4];
+  if (!in.seekg(24) || !in.read(reinterpret_cast<char*>(b), 4)) return -1;
+  return (int64_t(b[0]) << 24) | (int64_t(b[1]) << 16) | (int64_t(b[2]) << 8) | int64_t(b[3]);
+}
+
 int64_t Count(const std::string& db, const std::string& sql) {
   Rows rows = SqliteQuery(db, sql);
   return rows.size() == 1 ? std::stoll(rows[0]) : -1;
@@ -125,16 +135,19 @@ class ProcessFaultTest : public ::testing::Test {
   }
 
   // Starts a run of SCOTT.BIG into `big` and waits until the file shows
-  // several commits (its pages have grown). False when the run ended first.
+  // several commits (its change counter has moved on; a grown file alone may
+  // be pages spilled before the first commit). False when the run ended first.
   bool StartBigRunAndWaitForCommits(const std::string& db, const std::string& loadType) {
     return StartAndWaitForCommits(db, SessionArgs(TableSession("BIG", "big", loadType) + LogonSections(db)));
   }
   bool StartAndWaitForCommits(const std::string& db, const std::vector<std::string>& args) {
     process_->Start(args);
-    const int64_t start = FileSize(db);
+    const int64_t start = ChangeCounter(db);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (FileSize(db) > start + 512 * 1024) return true;
+      // Three commits on: the first of the rows has finished, whatever the
+      // one under way does when the run is cut short.
+      if (ChangeCounter(db) >= start + 3) return true;
       if (!process_->Running()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -198,6 +211,7 @@ TEST_F(ProcessFaultTest, KilledMidRunLeavesWholeCommitsAndAReplaceRunRepairs) {
 // exit code says the run did not do everything.
 TEST_F(ProcessFaultTest, StopSignalEndsTheItemAndKeepsWholeCountedRows) {
   StartServer({"--rows", std::to_string(kBigRows)});
+  WriteConfigIni("[DBImport]\nCommitSeconds=0.1\n");  // several commits before the signal
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
     const std::string db = Path(std::to_string(sig) + ".db");
@@ -234,6 +248,7 @@ TEST_F(ProcessFaultTest, StopSignalEndsTheItemAndKeepsWholeCountedRows) {
 // the summary still follows; a workspace runs no further session.
 TEST_F(ProcessFaultTest, StopSignalEndsTheItemLoopAndTheWorkspace) {
   StartServer({"--rows", std::to_string(kBigRows)});
+  WriteConfigIni("[DBImport]\nCommitSeconds=0.1\n");  // several commits before the signal
   const std::string db = Path("out.db");
   ASSERT_EQ(SqliteExec(db, std::string(kBigTable) + "; CREATE TABLE emp (EMPNO INTEGER, ENAME VARCHAR(10))"), "");
   WriteText(Path("all.ula"),
@@ -281,6 +296,7 @@ TEST_F(ProcessFaultTest, StopSignalEndsTheItemLoopAndTheWorkspace) {
 // at once. Either way the file holds only whole committed rows.
 TEST_F(ProcessFaultTest, SecondStopSignalMayEndAtOnceLeavingAValidFile) {
   StartServer({"--rows", std::to_string(kBigRows)});
+  WriteConfigIni("[DBImport]\nCommitSeconds=0.1\n");  // several commits before the signal
   const std::string db = Path("out.db");
   ASSERT_EQ(SqliteExec(db, kBigTable), "");
   ASSERT_TRUE(StartBigRunAndWaitForCommits(db, "0"));

@@ -111,9 +111,9 @@ function parseArgs(argv) {
   if (cfg.clientCa && !cfg.tls) fail('--client-ca needs --tls');
   if (cfg.userSpecs.length === 0) cfg.userSpecs.push('scott/tiger');
   cfg.users = new Map();
-  for (const spec of cfg.userSpecs) {
-    const m = /^([^/@]+)\/([^@]*)((?:@(?:sysdba|sysoper))*)$/i.exec(spec);
-    if (!m) fail(`bad --user "${spec}"`);
+  for (const userArg of cfg.userSpecs) {
+    const m = /^([^/@]+)\/([^@]*)((?:@(?:sysdba|sysoper))*)$/i.exec(userArg);
+    if (!m) fail(`bad --user "${userArg}"`);
     const flags = m[3].toLowerCase();
     cfg.users.set(m[1].toUpperCase(), {
       name: m[1].toUpperCase(),

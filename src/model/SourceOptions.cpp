@@ -116,7 +116,7 @@ void TSourceOptions::Describe(std::string& text) {
 
 void TSourceOptions::PrepareConvert() {
   BeforePrepare();
-  if (!refreshKept_) Refresh();
+  if (!refreshKept_ && !RefreshFromDictionary()) Refresh();
   refreshKept_ = false;
   ValidateSelection();
   if (SelectedColumnIndexes.empty()) SelectAllColumns();

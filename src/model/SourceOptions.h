@@ -76,6 +76,11 @@ class TSourceOptions : public TDataConvertModel {
   virtual TDataReader& DataReader();
   virtual void PrepareReader() {}
   virtual void PrepareReaderForAll() { PrepareReader(); }
+  // What a run needs of Refresh (the column names, and the columns as the
+  // sample read would describe them) from what the source's dictionary read
+  // ahead for the run, without asking the database; no preview rows. False
+  // when the dictionary cannot tell: the run refreshes as usual.
+  virtual bool RefreshFromDictionary() { return false; }
   virtual void FillTableStructure() {}
   // Drops the whole selection when one position is outside the columns.
   void ValidateSelection();

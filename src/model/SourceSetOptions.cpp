@@ -67,7 +67,9 @@ void TNItemSourceSetOptions::SelectItem(int index) {
   }
   choice_->PointSource(*source_, index);
   if (setType_ == kSetTypeNToN && !source_->MapColumns) source_->ClearSelection();
-  source_->Refresh();
+  // A run takes the columns from what the dictionary read ahead for it when
+  // it can; only the wizard needs the preview rows.
+  if (!inRun_ || !source_->RefreshFromDictionary()) source_->Refresh();
   if (inRun_) source_->KeepRefreshForConvert();
 }
 

@@ -6,6 +6,7 @@
 #include "dataflow/DBTableStruct.h"
 #include "db/DBLogon.h"
 #include "model/SessionDatabases.h"
+#include "schema/DBDictionary.h"
 #include "schema/DBHelper.h"
 #include "schema/DBObjectFactory.h"
 
@@ -87,6 +88,23 @@ void TTableSourceOptions::SetReaderStatement(const std::string& sql) {
 
 void TTableSourceOptions::PrepareReaderForAll() {
   SetReaderStatement("select * from " + QualifiedName());
+}
+
+bool TTableSourceOptions::RefreshFromDictionary() {
+  TDBObjectFactory* db = SourceDatabase();
+  if (!db || !SameText(db->GetDBType(), "Oracle")) return false;
+  std::vector<TFieldDef> columns;
+  if (!db->GetDictionary().DescribeTableRead(SourceSchema(), SourceTable(), columns)) return false;
+  ColumnNames.clear();
+  PreviewRows.clear();
+  tableStructure_->Clear();
+  PrepareReaderForAll();
+  for (const TFieldDef& column : columns) ColumnNames.push_back(column.Name);
+  TDBReader& reader = DBReader();
+  reader.SampleColumns = std::move(columns);
+  reader.SampleSchemaName = reader.SchemaName;
+  reader.SampleTableName = reader.TableName;
+  return true;
 }
 
 void TTableSourceOptions::PrepareReader() { SetReaderStatement(BuildSelectSql()); }

@@ -43,6 +43,9 @@ class TTableSourceOptions : public TSourceOptions {
   TDataReader& DataReader() override;
   // "select * from " + the qualified name.
   void PrepareReaderForAll() override;
+  // From Oracle only, which describes a table's columns the same way its
+  // dictionary records them.
+  bool RefreshFromDictionary() override;
   // The statement of BuildSelectSql.
   void PrepareReader() override;
   // The structure of the table, restricted to the selection.

@@ -18,6 +18,7 @@
 
 #include "app/Object.h"
 #include "app/StringList.h"
+#include "db/access/Provider.h"
 #include "schema/DBHelper.h"
 #include "schema/TableInfo.h"
 
@@ -61,6 +62,14 @@ class TDBDictionary : public TObject {
   // from it until ForgetTablesRead. Nothing in the base, which asks per table.
   virtual void ReadTablesAhead(const std::string& schema, const std::vector<std::string>& tables) {}
   virtual void ForgetTablesRead() {}
+  // The result columns of the table's SELECT * (names and field data types,
+  // as a query would describe them), from what ReadTablesAhead read. False
+  // when the table was not read ahead or a column's type is one that only a
+  // query can tell.
+  virtual bool DescribeTableRead(const std::string& schema, const std::string& table,
+                                 std::vector<TFieldDef>& columns) const {
+    return false;
+  }
 
   // Binds the dictionary to a connection (not owned) and creates the dialect
   // helper of its provider.

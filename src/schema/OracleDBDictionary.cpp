@@ -2,9 +2,11 @@
 #include "schema/OracleDBDictionary.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/Log.h"
 #include "app/StrUtil.h"
+#include "db/access/Connection.h"
 #include "db/access/Query.h"
 
 namespace corvane {
@@ -188,6 +190,7 @@ void TOracleDBDictionary::ReadAheadBatch(const std::string& schema, const std::v
     return it == tablesRead_.end() ? nullptr : &it->second;
   };
   auto query = CreateQuery();
+  const bool unicode = Connection() && ReadFlagText(Connection()->ProviderOption("UseUnicode"));
   query->SetSql(ColumnsOfTablesSql(schema, tables));
   if (query->Open()) {
     const int tableIndex = query->FieldByName("TABLE_NAME");
@@ -197,6 +200,12 @@ void TOracleDBDictionary::ReadAheadBatch(const std::string& schema, const std::v
       if (!read) continue;
       AddColumn(*query, fields, read->Info);
       read->FieldTypes.SetValue(query->AsString(fields.name), query->AsString(fields.type));
+      TFieldDef column;
+      column.Name = query->AsString(fields.name);
+      column.DataType = DescribedFieldType(query->AsString(fields.type), query->AsString(fields.precision),
+                                           query->AsString(fields.scale), unicode);
+      if (column.DataType == ftUnknown) read->Describable = false;
+      read->Described.push_back(std::move(column));
     }
   }
   query->SetSql(IndexesOfTablesSql(schema, tables));
@@ -225,6 +234,49 @@ void TOracleDBDictionary::ReadAheadBatch(const std::string& schema, const std::v
 }
 
 void TOracleDBDictionary::ForgetTablesRead() { tablesRead_.clear(); }
+
+bool TOracleDBDictionary::DescribeTableRead(const std::string& schema, const std::string& table,
+                                            std::vector<TFieldDef>& columns) const {
+  const TTableRead* read = FindTableRead(schema, table);
+  if (!read || !read->Describable || read->Described.empty()) return false;
+  columns = read->Described;
+  return true;
+}
+
+TFieldType TOracleDBDictionary::DescribedFieldType(const std::string& dataType, const std::string& precision,
+                                                   const std::string& scale, bool unicode) {
+  const std::string type = UpperCase(Trim(dataType));
+  if (type == "VARCHAR2" || type == "ROWID" || type == "UROWID") return unicode ? ftWideString : ftString;
+  if (type == "NVARCHAR2") return ftWideString;
+  if (type == "CHAR") return unicode ? ftFixedWideChar : ftFixedChar;
+  if (type == "NCHAR") return ftFixedWideChar;
+  if (type == "LONG") return unicode ? ftWideMemo : ftMemo;
+  if (type == "CLOB") return unicode ? ftWideMemo : ftOraClob;
+  if (type == "NCLOB") return ftWideMemo;
+  if (type == "NUMBER") {
+    // NUMBER(*,0) is described with a precision the dictionary does not give.
+    if (precision.empty()) return scale.empty() ? ftFloat : ftUnknown;
+    const int p = std::atoi(precision.c_str());
+    const int s = scale.empty() ? 0 : std::atoi(scale.c_str());
+    if (s == 0 && p > 0) return p <= 9 ? ftInteger : p <= 18 ? ftLargeint : ftFMTBcd;
+    if (s > 0 && p > 15) return ftFMTBcd;
+    return ftFloat;
+  }
+  if (type == "FLOAT" || type == "BINARY_DOUBLE") return ftFloat;
+  if (type == "BINARY_FLOAT") return ftSingle;
+  if (type == "DATE") return ftDateTime;
+  if (StartsText("TIMESTAMP", type)) {
+    if (EndsText("WITH LOCAL TIME ZONE", type)) return ftTimeStamp;
+    if (EndsText("WITH TIME ZONE", type)) return ftTimeStampOffset;
+    return ftTimeStamp;
+  }
+  if (StartsText("INTERVAL ", type)) return ftOraInterval;
+  if (type == "RAW") return ftVarBytes;
+  if (type == "LONG RAW" || type == "BFILE") return ftBlob;
+  if (type == "BLOB") return ftOraBlob;
+  if (type == "BOOLEAN") return ftBoolean;
+  return ftUnknown;
+}
 
 TStringList TOracleDBDictionary::GetSchemas() {
   TStringList schemas;

@@ -39,6 +39,15 @@ class TOracleDBDictionary : public TUniDBDictionary {
   // earlier one read.
   void ReadTablesAhead(const std::string& schema, const std::vector<std::string>& tables) override;
   void ForgetTablesRead() override;
+  bool DescribeTableRead(const std::string& schema, const std::string& table,
+                         std::vector<TFieldDef>& columns) const override;
+
+  // The field data type a query describes for a column of DATA_TYPE with
+  // DATA_PRECISION and DATA_SCALE ("" when null), as the Oracle provider
+  // maps it; ftUnknown for a type only a query can tell (object types,
+  // XMLTYPE, NUMBER(*,0), ...).
+  static TFieldType DescribedFieldType(const std::string& dataType, const std::string& precision,
+                                       const std::string& scale, bool unicode);
 
   // Trimmed; a name in double quotes loses them and its doubled inner quotes
   // become single ones.
@@ -64,6 +73,10 @@ class TOracleDBDictionary : public TUniDBDictionary {
   struct TTableRead {
     TTableInfo Info;
     TStringList FieldTypes;
+    // As a SELECT * describes the table; empty when a column's type leaves
+    // that to the query.
+    std::vector<TFieldDef> Described;
+    bool Describable = true;
   };
   // Keyed by the dequoted schema ("" for none) and table.
   using TTableKey = std::pair<std::string, std::string>;

@@ -15,6 +15,7 @@
 #include "app/Errors.h"
 #include "db/DBLogon.h"
 #include "db/access/Connection.h"
+#include "db/access/Query.h"
 #include "schema/DBClassInit.h"
 #include "schema/DBObjectFactory.h"
 #include "testing/OracleTestServer.h"
@@ -309,6 +310,46 @@ TEST_F(OracleDictionaryTest, TablesReadAheadAnswerAsEachTableAlone) {
   EXPECT_EQ(dictionary_->GetTableInfo("SCOTT", "DEPT").FieldNames.Count(), 3u);
   dictionary_->ForgetTablesRead();
   EXPECT_TRUE(dictionary_->GetTableInfo("SCOTT", "DICT_GONE").FieldNames.Empty());
+}
+
+// A run takes a table's columns from what was read ahead instead of a sample
+// query: names and field data types must be what the query describes, and a
+// type only the query can tell leaves it to the query.
+TEST_F(OracleDictionaryTest, TablesReadAheadDescribeColumnsAsTheQueryDoes) {
+  connection_->ExecSql(
+      "create table DICT_TYPES (N4 number(4), N9 number(9), N10 number(10), N18 number(18), N19 number(19), "
+      "N38 number(38), F82 number(8,2), F152 number(15,2), F162 number(16,2), PLAIN number, FL float, "
+      "BF binary_float, BD binary_double, V varchar2(10), NV nvarchar2(10), C char(3), NC nchar(3), D date, "
+      "TS timestamp(3), TZ timestamp with time zone, LTZ timestamp with local time zone, "
+      "YM interval year to month, DS interval day to second, R raw(8), CL clob, NCL nclob, BL blob)");
+  connection_->ExecSql("create table DICT_LONG (ID number(4), L long)");
+  connection_->ExecSql("create table DICT_LONGRAW (ID number(4), LR long raw)");
+  const std::vector<std::string> tables = {"DICT_TYPES", "DICT_LONG", "DICT_LONGRAW", "EMP", "DEPT", "BONUS"};
+  dictionary_->ReadTablesAhead("SCOTT", tables);
+  for (const std::string& table : tables) {
+    SCOPED_TRACE(table);
+    TQuery query(*connection_);
+    query.SetSql("select * from SCOTT." + table);
+    ASSERT_TRUE(query.Open());
+    std::vector<TFieldDef> read;
+    ASSERT_TRUE(dictionary_->DescribeTableRead("SCOTT", table, read));
+    ASSERT_EQ(read.size(), query.Fields().size());
+    for (size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(read[i].Name, query.Field(int(i)).Name);
+      EXPECT_EQ(read[i].DataType, query.Field(int(i)).DataType) << read[i].Name;
+    }
+  }
+  // DICT_X has an integer column (NUMBER(*,0)), whose described precision
+  // the dictionary does not hold; a table not read ahead, or not there.
+  dictionary_->ReadTablesAhead("SCOTT", {"DICT_X", "NO_SUCH_TABLE"});
+  std::vector<TFieldDef> read;
+  EXPECT_FALSE(dictionary_->DescribeTableRead("SCOTT", "DICT_X", read));
+  EXPECT_FALSE(dictionary_->DescribeTableRead("SCOTT", "NO_SUCH_TABLE", read));
+  EXPECT_FALSE(dictionary_->DescribeTableRead("SCOTT", "EMP", read));
+  dictionary_->ForgetTablesRead();
+  connection_->ExecSql("drop table DICT_TYPES");
+  connection_->ExecSql("drop table DICT_LONG");
+  connection_->ExecSql("drop table DICT_LONGRAW");
 }
 
 TEST(OracleDictionarySql, TablesReadAheadInBatchesOfLiterals) {

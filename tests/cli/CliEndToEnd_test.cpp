@@ -21,6 +21,7 @@
 
 #include "testing/CorvaneProcess.h"
 #include "testing/OracleTestServer.h"
+#include "testing/Scoped.h"
 #include "testing/SessionTexts.h"
 #include "testing/TempDir.h"
 
@@ -340,6 +341,43 @@ TEST_F(CliTest, AllTablesGoOnPastAColumnThatCannotBeRead) {
   EXPECT_NE(log.find("Total 3 tables"), std::string::npos) << log;
   EXPECT_NE(log.find("Succeeded 2 tables"), std::string::npos) << log;
   EXPECT_NE(r.exitCode, 0) << r.err;
+}
+
+// An all-tables run asks the server once for each small table: the columns
+// come from the dictionary read for the whole run, and the row count from the
+// rows that came with the statement (no sample read, no count statement).
+TEST_F(CliTest, AllTablesAskForEachSmallTableOnce) {
+  corvane::testing::TScopedEnv debug("ORACLE_TEST_SERVER_DEBUG", "1");
+  StartServer();
+  const std::string db = Path("out.db");
+  Exec(db, "CREATE TABLE other (X)");
+  RunResult r = RunSession(
+      "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSourceSchema=SCOTT\n"
+      "SelectedItems=DEPT,EMP,SALGRADE\nMapColumns=0\nDestSchema=\nLoadType=0\n"
+      "TableMaps=-1;DEPT;To Be Created|-1;EMP;To Be Created|-1;SALGRADE;To Be Created\n" +
+          LogonSections(db),
+      "ula");
+  EXPECT_EQ(r.exitCode, 0) << r.err << Log();
+  EXPECT_EQ(Query(db, "select (select count(*) from dept), (select count(*) from emp), "
+                      "(select count(*) from salgrade)"),
+            std::vector<std::string>{"4|14|5"});
+  EXPECT_NE(Log().find("14 records    Elapsed: "), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Total Convert Records: 23"), std::string::npos) << Log();
+  // Loading the session reads the first table's sample once, as the wizard
+  // shows it; the run itself reads each table with its copy statement only.
+  std::map<std::string, int> statements;
+  int samples = 0;
+  std::istringstream requests(server_->ErrorOutput());
+  for (std::string line; std::getline(requests, line);) {
+    if (line.find("request execute") == std::string::npos) continue;
+    if (line.find("ROWNUM") != std::string::npos) ++samples;
+    EXPECT_EQ(line.find("count("), std::string::npos) << line;
+    for (const char* table : {"DEPT", "EMP", "SALGRADE"}) {
+      if (line.find("\"SCOTT\".\"" + std::string(table) + "\"") != std::string::npos) ++statements[table];
+    }
+  }
+  EXPECT_EQ(samples, 1);
+  EXPECT_EQ(statements, (std::map<std::string, int>{{"DEPT", 2}, {"EMP", 1}, {"SALGRADE", 1}}));
 }
 
 TEST_F(CliTest, SimilarTablesIntoOneReplacesOnce) {

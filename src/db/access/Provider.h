@@ -64,6 +64,9 @@ class IStatementImpl {
   virtual void CloseCursor() = 0;
   // Rows inserted, updated or deleted by the last Execute.
   virtual int64_t RowsAffected() const = 0;
+  // How many rows the open row set yields, when a network provider already
+  // holds all of them (read or not); -1 when it does not know without asking.
+  virtual int64_t RowsWhenAllReceived() const { return -1; }
 };
 
 // One open session of a provider.

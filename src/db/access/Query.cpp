@@ -97,6 +97,8 @@ void TQuery::Next() {
 
 int64_t TQuery::RecordCount() {
   if (!active_) throw EDatabaseError("Query is not active");
+  // A small result arrives whole with the statement: nothing to ask.
+  if (const int64_t received = stmt_->RowsWhenAllReceived(); received >= 0) return received;
   std::string body = TrimRight(sql_);
   while (!body.empty() && body.back() == ';') body = TrimRight(body.substr(0, body.size() - 1));
   TQuery count(RequireConnection());

@@ -70,9 +70,10 @@ class TQuery {
   void Next();
   // 1-based number of the current row (0 before the first).
   int64_t RecNo() const { return rec_no_; }
-  // Number of rows the open statement yields, found by a count statement
-  // over it with the same parameter values; the rows already read are not
-  // disturbed. EDatabaseError when the count statement fails.
+  // Number of rows the open statement yields: the rows received when all of
+  // them already arrived, else found by a count statement over it with the
+  // same parameter values; the rows already read are not disturbed.
+  // EDatabaseError when the count statement fails.
   int64_t RecordCount();
 
   // Result columns (valid while Active).

@@ -435,6 +435,8 @@ void TOracleCursor::Execute() {
   requiresDefine_ = false;
   rowCount_ = 0;
   moreRows_ = IsQuery();
+  received_ = 0;
+  countable_ = true;
   TExecuteCall call(*this, false);
   try {
     session_.Run(call);
@@ -457,6 +459,7 @@ void TOracleCursor::Define() {
     if (lobsInline_ && c.TypeNum == otClob) c.FetchTypeNum = otLong;
     if (lobsInline_ && c.TypeNum == otBlob) c.FetchTypeNum = otLongRaw;
   }
+  countable_ = false;
   TExecuteCall call(*this, true);
   // Rows already received keep their locators; only later fetches change.
   const std::vector<TCellRef> keepCells = std::move(cells_);
@@ -547,6 +550,8 @@ bool TOracleCursor::NextImplicitResult() {
   rowCount_ = 0;
   open_ = true;
   moreRows_ = true;
+  received_ = 0;
+  countable_ = true;
   if (requiresDefine_) Define();
   return true;
 }
@@ -590,6 +595,7 @@ void TOracleCursor::StartBatch(TOracleReadBuffer&) {
 
 void TOracleCursor::FinishBatch(TOracleReadBuffer& r) {
   r.TakeStorage(batch_);
+  received_ += rows_;
   row_ = -1;
   // The rows of this batch keep the form they arrived in, even when a
   // redefinition changes how later batches travel.

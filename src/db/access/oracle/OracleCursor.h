@@ -100,6 +100,11 @@ class TOracleCursor {
   // Rows affected by DML, or rows fetched so far by a query.
   uint64_t RowCount() const { return rowCount_; }
 
+  // The number of rows the query yields once the server has said there are
+  // no more and all of them arrived (a small result comes whole with the
+  // execute); -1 while more may come.
+  int64_t RowsWhenAllReceived() const { return open_ && !moreRows_ && countable_ ? int64_t(received_) : -1; }
+
   // Moves to the next row; false after the last one.
   bool Next();
   bool IsNull(size_t column) const { return Cell(column).Length < 0; }
@@ -189,6 +194,10 @@ class TOracleCursor {
   bool requiresDefine_ = false;
   bool open_ = false;
   bool moreRows_ = false;
+  // Rows received since the execute, and whether that sum is the whole
+  // result (not after a redefinition, whose answer is not counted).
+  uint64_t received_ = 0;
+  bool countable_ = false;
   uint64_t rowCount_ = 0;
 
   // Current batch: cells row-major, the response bytes they point into, side

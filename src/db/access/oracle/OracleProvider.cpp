@@ -115,6 +115,7 @@ class TOracleStatementImpl final : public IStatementImpl {
   void CloseCursor() override { cursor_.Close(); }
 
   int64_t RowsAffected() const override { return int64_t(cursor_.RowCount()); }
+  int64_t RowsWhenAllReceived() const override { return cursor_.RowsWhenAllReceived(); }
 
  private:
   void Bind(size_t pos, const TParam& p) {

@@ -192,6 +192,35 @@ TEST(OracleProvider, BindsDmlAndTransactions) {
   EXPECT_TRUE(q.Eof());
 }
 
+// A result that came whole with the statement is counted without asking the
+// server; one still arriving is counted by a count statement. The table is
+// dropped before counting, so a count statement would fail.
+TEST(OracleProvider, RecordCountAsksOnlyWhileRowsAreStillToCome) {
+  OracleTestServer server;
+  auto c = Open(server.EzConnect());
+  struct Case {
+    int fetchSize;
+    int64_t expected;  // -1: the count statement runs (and fails)
+  } cases[] = {{50, 3}, {4, 3}, {2, -1}, {1, -1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.fetchSize);
+    c->ExecSql("CREATE TABLE T_COUNT (ID NUMBER(4))");
+    c->ExecSql("INSERT INTO T_COUNT VALUES (1)");
+    c->ExecSql("INSERT INTO T_COUNT VALUES (2)");
+    c->ExecSql("INSERT INTO T_COUNT VALUES (3)");
+    TQuery q(*c);
+    q.SetFetchSize(k.fetchSize);
+    q.SetSql("SELECT ID FROM T_COUNT");
+    ASSERT_TRUE(q.Open());
+    c->ExecSql("DROP TABLE T_COUNT");
+    if (k.expected >= 0) {
+      EXPECT_EQ(q.RecordCount(), k.expected);
+    } else {
+      EXPECT_THROW(q.RecordCount(), EDatabaseError);
+    }
+  }
+}
+
 TEST(OracleProvider, ErrorsCarryOracleMessagesAndLeaveTheSessionUsable) {
   OracleTestServer server;
   try {

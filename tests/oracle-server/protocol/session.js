@@ -83,9 +83,14 @@ class Session {
   }
 
   sendTTC(payload) {
-    let last;
-    for (const p of P.dataPackets(payload, this.sdu, this.large)) last = this.send(p);
-    return last;
+    const fault = this.cfg.fault;
+    if (fault && fault.name === 'split7') {
+      // each packet cut into pieces of its own
+      let last;
+      for (const p of P.dataPackets(payload, this.sdu, this.large)) last = this.send(p);
+      return last;
+    }
+    return this.send(P.dataStream(payload, this.sdu, this.large));
   }
 
   close() {

@@ -1,12 +1,14 @@
 'use strict';
-// Result values as the server writes them: the column writers that encode
-// straight into the output buffer against the general value encoder and
-// against bytes worked out here.
+// Result values and answers as the server writes them: the column writers that
+// encode straight into the output buffer against the general value encoder and
+// against bytes worked out here, and DATA packets laid out in one buffer
+// against the packets built one by one.
 
 const test = require('node:test');
 const assert = require('node:assert');
 const C = require('../protocol/constants');
 const codec = require('../protocol/codec');
+const P = require('../protocol/packets');
 const { Writer } = require('../protocol/wire');
 const { describeColumn, writeColumnValue, columnWriter } = require('../protocol/types');
 
@@ -109,4 +111,21 @@ test('a column writer sends the bytes of the general encoder', () => {
     ['TIMESTAMP', '0001-01-01 00:00:00.000000001', '0b64650101010101' + '00000001'],
   ];
   for (const [type, value, hex] of dates) assert.strictEqual(viaColumnWriter({ name: 'D', type }, [value]), hex, `${type} ${value}`);
+});
+
+test('DATA packets in one buffer are the packets built one by one', () => {
+  const payload = Buffer.alloc(20000);
+  for (let i = 0; i < payload.length; i++) payload[i] = (i * 31 + 7) & 0xff;
+  for (const large of [false, true]) {
+    for (const sdu of [512, 8192]) {
+      const room = sdu - 10;
+      for (const size of [0, 1, room - 1, room, room + 1, 2 * room, 2 * room + 3, payload.length]) {
+        for (const flags of [0, 0x40]) {
+          const piece = payload.subarray(0, size);
+          assert.deepStrictEqual(P.dataStream(piece, sdu, large, flags), Buffer.concat(P.dataPackets(piece, sdu, large, flags)),
+            `${size} bytes, SDU ${sdu}, ${large ? '4' : '2'}-byte lengths, flags ${flags}`);
+        }
+      }
+    }
+  }
 });

@@ -10,53 +10,61 @@ const TZ_MINUTE_OFFSET = 60;
 
 // ---------------------------------------------------------------- NUMBER
 
-const PLAIN_DECIMAL = /^-?\d+(\.\d+)?$/;
+const DIGITS = new Uint8Array(42);   // the digits of one plain number, aligned to base-100 pairs
+const SCRATCH = Buffer.alloc(22);     // the longest NUMBER
 
-// Fast path for plain decimal text without exponent and at most 40 digits.
-function encodePlainNumber(s) {
-  let i = 0;
+function isDigit(c) { return c >= 48 && c <= 57; }
+
+// Writes the NUMBER bytes of plain decimal text (an optional minus, digits, an optional fraction; at most
+// 38 significant digits) at out[pos] and returns their count; -1 for any other text, with nothing written.
+function plainNumberInto(s, out, pos) {
+  const len = s.length;
   const neg = s.charCodeAt(0) === 45;
-  if (neg) i = 1;
-  let dot = s.indexOf('.');
-  if (dot < 0) dot = s.length;
+  const i = neg ? 1 : 0;
+  let dot = i;
+  while (dot < len && isDigit(s.charCodeAt(dot))) dot++;
+  if (dot === i) return -1;
+  if (dot < len) {
+    if (s.charCodeAt(dot) !== 46 || dot + 1 === len) return -1;
+    for (let p = dot + 1; p < len; p++) if (!isDigit(s.charCodeAt(p))) return -1;
+  }
   let a = i;
   while (a < dot && s.charCodeAt(a) === 48) a++;            // leading zeros
-  let z = s.length;
-  if (dot < s.length) { while (z > dot + 1 && s.charCodeAt(z - 1) === 48) z--; if (z === dot + 1) z = dot; }
+  let z = len;
+  if (dot < len) { while (z > dot + 1 && s.charCodeAt(z - 1) === 48) z--; if (z === dot + 1) z = dot; }
   const intDigits = dot - a;
   const fracDigits = z > dot ? z - dot - 1 : 0;
-  if (intDigits === 0 && fracDigits === 0) return Buffer.from([0x80]);
-  if (intDigits + fracDigits > 38) return null;
-  // digits aligned to base-100 pairs: pad the integer part on the left to even length
+  if (intDigits === 0 && fracDigits === 0) { out[pos] = 0x80; return 1; }
+  if (intDigits + fracDigits > 38) return -1;
+  // pad the integer part on the left to even length
   const lead = intDigits % 2;
-  const digits = [];
-  if (lead) digits.push(0);
-  for (let p = a; p < dot; p++) digits.push(s.charCodeAt(p) - 48);
-  for (let p = dot + 1; p < z; p++) digits.push(s.charCodeAt(p) - 48);
-  if (digits.length % 2) digits.push(0);
+  let count = 0;
+  if (lead) DIGITS[count++] = 0;
+  for (let p = a; p < dot; p++) DIGITS[count++] = s.charCodeAt(p) - 48;
+  for (let p = dot + 1; p < z; p++) DIGITS[count++] = s.charCodeAt(p) - 48;
+  if (count % 2) DIGITS[count++] = 0;
   let k = (intDigits + lead) / 2;
   let first = 0;
-  while (first < digits.length && digits[first] === 0 && digits[first + 1] === 0) { first += 2; k--; }
-  let last = digits.length;
-  while (last > first && digits[last - 1] === 0 && digits[last - 2] === 0) last -= 2;
+  while (first < count && DIGITS[first] === 0 && DIGITS[first + 1] === 0) { first += 2; k--; }
+  let last = count;
+  while (last > first && DIGITS[last - 1] === 0 && DIGITS[last - 2] === 0) last -= 2;
   const n = (last - first) / 2;
-  const out = Buffer.allocUnsafe(1 + n + (neg && n < 20 ? 1 : 0));
   if (!neg) {
-    out[0] = 192 + k;
-    for (let q = 0; q < n; q++) out[1 + q] = digits[first + 2 * q] * 10 + digits[first + 2 * q + 1] + 1;
-  } else {
-    out[0] = (~(192 + k)) & 0xff;
-    for (let q = 0; q < n; q++) out[1 + q] = 101 - (digits[first + 2 * q] * 10 + digits[first + 2 * q + 1]);
-    if (n < 20) out[1 + n] = 102;
+    out[pos] = 192 + k;
+    for (let q = 0; q < n; q++) out[pos + 1 + q] = DIGITS[first + 2 * q] * 10 + DIGITS[first + 2 * q + 1] + 1;
+    return 1 + n;
   }
-  return out;
+  out[pos] = (~(192 + k)) & 0xff;
+  for (let q = 0; q < n; q++) out[pos + 1 + q] = 101 - (DIGITS[first + 2 * q] * 10 + DIGITS[first + 2 * q + 1]);
+  if (n < 20) { out[pos + 1 + n] = 102; return 2 + n; }
+  return 1 + n;
 }
 
 // Canonical decimal text ("-123.45", "0", "1e5" tolerated) to Oracle NUMBER bytes.
 function encodeNumber(text) {
-  if (typeof text === 'string' && PLAIN_DECIMAL.test(text)) {
-    const fast = encodePlainNumber(text);
-    if (fast) return fast;
+  if (typeof text === 'string') {
+    const n = plainNumberInto(text, SCRATCH, 0);
+    if (n > 0) return Buffer.from(SCRATCH.subarray(0, n));
   }
   let s = String(text).trim();
   let neg = false;
@@ -210,6 +218,32 @@ function readDateBytes(b) {
   };
 }
 
+// Writes the DATE or TIMESTAMP bytes of "YYYY-MM-DD HH:MI:SS[.fffffffff]" at out[pos] and returns their
+// count: 7, or 11 for a time stamp (`withFraction`) whose fraction is not zero; -1 for any other text.
+function dateTimeInto(s, out, pos, withFraction) {
+  const len = s.length;
+  if (len < 19 || s.charCodeAt(4) !== 45 || s.charCodeAt(7) !== 45 || s.charCodeAt(10) !== 32 ||
+      s.charCodeAt(13) !== 58 || s.charCodeAt(16) !== 58) return -1;
+  const year = digitsAt(s, 0, 4), month = digitsAt(s, 5, 7), day = digitsAt(s, 8, 10);
+  const hour = digitsAt(s, 11, 13), minute = digitsAt(s, 14, 16), second = digitsAt(s, 17, 19);
+  if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0) return -1;
+  let nanos = 0;
+  if (len > 19) {
+    const places = len - 20;
+    if (s.charCodeAt(19) !== 46 || places < 1 || places > 9) return -1;
+    const fraction = digitsAt(s, 20, len);
+    if (fraction < 0) return -1;
+    nanos = fraction * 10 ** (9 - places);
+  }
+  out[pos] = Math.floor(year / 100) + 100;
+  out[pos + 1] = (year % 100) + 100;
+  out[pos + 2] = month; out[pos + 3] = day;
+  out[pos + 4] = hour + 1; out[pos + 5] = minute + 1; out[pos + 6] = second + 1;
+  if (!withFraction || nanos === 0) return 7;
+  out.writeUInt32BE(nanos, pos + 7);
+  return 11;
+}
+
 function encodeDate(text) { return dateBytes(parseDateTime(text), false); }
 // Like Oracle, a time stamp without a fraction of a second goes out in the
 // 7 bytes of a DATE.
@@ -331,10 +365,16 @@ function decodeIntervalDS(b) {
 
 // ---------------------------------------------------------------- binary floats
 
+// Writes the 8 bytes of BINARY_DOUBLE `v` (a number) at out[pos].
+function binaryDoubleInto(v, out, pos) {
+  out.writeDoubleBE(v, pos);
+  if (out[pos] & 0x80) { for (let i = pos; i < pos + 8; i++) out[i] ^= 0xff; } else out[pos] |= 0x80;
+  return 8;
+}
+
 function encodeBinaryDouble(v) {
   const b = Buffer.alloc(8);
-  b.writeDoubleBE(Number(v), 0);
-  if (b[0] & 0x80) { for (let i = 0; i < 8; i++) b[i] ^= 0xff; } else b[0] |= 0x80;
+  binaryDoubleInto(Number(v), b, 0);
   return b;
 }
 
@@ -378,4 +418,5 @@ module.exports = {
   encodeNumber, decodeNumber, encodeDate, encodeTimestamp, encodeTimestampTZ, decodeTimestampTZ,
   decodeDateTime, encodeIntervalYM, decodeIntervalYM, encodeIntervalDS, decodeIntervalDS,
   encodeBinaryDouble, encodeBinaryFloat, decodeBinary, parseRowid, parseDateTime, zoneOffsetMinutes,
+  plainNumberInto, dateTimeInto, binaryDoubleInto,
 };

@@ -125,7 +125,29 @@ function dataPackets(payload, sdu, large, dataFlags = 0) {
   return out;
 }
 
+// The packets of dataPackets() back to back in one buffer, so that a long answer goes
+// out in one socket write rather than one per packet.
+function dataStream(payload, sdu, large, dataFlags = 0) {
+  const room = Math.max(64, sdu - 10);
+  const count = Math.max(1, Math.ceil(payload.length / room));
+  const out = Buffer.allocUnsafe(payload.length + count * 10);   // every byte is written below
+  let off = 0;
+  let pos = 0;
+  do {
+    const n = Math.min(room, payload.length - off);
+    if (large) out.writeUInt32BE(10 + n, pos); else { out.writeUInt16BE(10 + n, pos); out[pos + 2] = 0; out[pos + 3] = 0; }
+    out[pos + 4] = C.PKT_DATA;
+    out[pos + 5] = 0; out[pos + 6] = 0; out[pos + 7] = 0;
+    out.writeUInt16BE(dataFlags, pos + 8);
+    payload.copy(out, pos + 10, off, off + n);
+    off += n;
+    pos += 10 + n;
+  } while (off < payload.length);
+  return out;
+}
+
 module.exports = {
   controlPacket,
-  PacketReader, acceptPacket, refusePacket, redirectPacket, resendPacket, markerPacket, dataPackets, withHeader,
+  PacketReader, acceptPacket, refusePacket, redirectPacket, resendPacket, markerPacket, dataPackets, dataStream,
+  withHeader,
 };

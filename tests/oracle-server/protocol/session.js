@@ -6,7 +6,7 @@ const C = require('./constants');
 const { Writer, Reader, NeedMoreData } = require('./wire');
 const P = require('./packets');
 const { Handshake } = require('./auth');
-const { describeColumn, writeColumnValue, decodeBindValue, isLob } = require('./types');
+const { describeColumn, columnWriter, decodeBindValue, isLob } = require('./types');
 const { LobStore } = require('./lobs');
 const { REGION_IDS } = require('./tzregions');
 const { CHARSET_WE8MSWIN1252, encode1252, decode1252 } = require('./charsets');
@@ -83,9 +83,14 @@ class Session {
   }
 
   sendTTC(payload) {
-    let last;
-    for (const p of P.dataPackets(payload, this.sdu, this.large)) last = this.send(p);
-    return last;
+    const fault = this.cfg.fault;
+    if (fault && fault.name === 'split7') {
+      // each packet cut into pieces of its own
+      let last;
+      for (const p of P.dataPackets(payload, this.sdu, this.large)) last = this.send(p);
+      return last;
+    }
+    return this.send(P.dataStream(payload, this.sdu, this.large));
   }
 
   close() {
@@ -1007,6 +1012,15 @@ class Session {
     return d.wireType;
   }
 
+  // The writer of fetch answers, emptied: one buffer for the session's fetches, grown as they need, as
+  // each answer is copied into its packets before the next is written. One that grew past a few
+  // megabytes (long values inline) is not kept.
+  fetchWriter() {
+    if (!this.rowWriter || this.rowWriter.buf.length > 4 << 20) this.rowWriter = new Writer(64 << 10);
+    this.rowWriter.pos = 0;
+    return this.rowWriter;
+  }
+
   // Sends up to n rows, then the end-of-call message.
   writeRows(w, cur, n) {
     const rows = cur.exhausted ? [] : cur.rows.fetch(n);
@@ -1014,28 +1028,40 @@ class Session {
     if (rows.length < n || cur.rows.exhausted === true) cur.exhausted = true;
     const ncols = cur.descs.length;
     const types = cur.descs.map((d, i) => this.columnType(cur, i));
+    const writers = types.map((t, i) => columnWriter(cur.descs[i], t, this.lobs, this.valueOptions));
+    // LONG and LOB values go with every row, even when they equal the previous row's
+    const always = types.map((t) => t === C.T_LONG || t === C.T_LONG_RAW || t === C.T_CLOB || t === C.T_BLOB);
+    const sent = new Array(ncols).fill(true);
+    const vectorBytes = Math.ceil(ncols / 8);
     if (rows.length > 0) {
       w.u8(C.MSG_ROW_HEADER);
       w.u8(0); w.ub2(0); w.ub4(0); w.ub4(rows.length); w.ub2(0); w.ub4(0); w.ub4(0);
     }
     for (const row of rows) {
-      let sent = null;
-      if (cur.lastRow) {
-        sent = types.map((t, i) => t === C.T_LONG || t === C.T_LONG_RAW || t === C.T_CLOB || t === C.T_BLOB ||
-          !sameValue(row[i], cur.lastRow[i]));
-        if (sent.every(Boolean)) sent = null;
+      // a row that repeats values of the previous one says which columns it sends
+      let repeats = 0;
+      const lastRow = cur.lastRow;
+      if (lastRow) {
+        for (let i = 0; i < ncols; i++) {
+          const a = row[i], b = lastRow[i];
+          // most values are numbers or text that differ from the last row's: one comparison tells
+          const plain = a !== b && typeof a !== 'object' && typeof b !== 'object' && a !== undefined && b !== undefined;
+          sent[i] = always[i] || (plain ? true : !sameValue(a, b));
+          if (!sent[i]) repeats++;
+        }
       }
-      if (sent) {
+      if (repeats > 0) {
         w.u8(C.MSG_BIT_VECTOR);
-        w.ub2(sent.filter(Boolean).length);
-        const bits = Buffer.alloc(Math.ceil(ncols / 8));
-        sent.forEach((s, i) => { if (s) bits[i >> 3] |= 1 << (i & 7); });
-        w.raw(bits);
+        w.ub2(ncols - repeats);
+        w.ensure(vectorBytes);
+        w.buf.fill(0, w.pos, w.pos + vectorBytes);
+        for (let i = 0; i < ncols; i++) if (sent[i]) w.buf[w.pos + (i >> 3)] |= 1 << (i & 7);
+        w.pos += vectorBytes;
       }
       w.u8(C.MSG_ROW_DATA);
       for (let i = 0; i < ncols; i++) {
-        if (sent && !sent[i]) continue;
-        writeColumnValue(w, cur.descs[i], types[i], row[i], this.lobs, this.valueOptions);
+        if (repeats > 0 && !sent[i]) continue;
+        writers[i](w, row[i]);
       }
       cur.lastRow = row;
       cur.rowCount++;
@@ -1053,7 +1079,7 @@ class Session {
     if (fault && fault.name === 'ora-on-fetch' && this.fetchCalls === fault.n) {
       throw oraError(fault.code, fault.text);
     }
-    const w = new Writer();
+    const w = this.fetchWriter();
     this.writeRows(w, cur, req.numRows);
     const out = w.result();
     if (fault && fault.name === 'drop-mid-fetch') {

@@ -140,6 +140,64 @@ function writeColumnValue(w, d, asType, value, lobs, opts = {}) {
   }
 }
 
+// The writer of one result column's values, chosen once per fetch: numbers, text, dates, time stamps and
+// doubles in their usual forms go straight into the output buffer; every other value goes through
+// writeColumnValue, with the same bytes as a result.
+function columnWriter(d, asType, lobs, opts = {}) {
+  const general = (w, value) => writeColumnValue(w, d, asType, value, lobs, opts);
+  if (opts.singleByte) return general;
+  let into = null;   // (w, string or number) -> whether it wrote the value
+  switch (asType) {
+    case C.T_NUMBER:
+      into = (w, v) => {
+        if (typeof v !== 'string') return false;
+        w.ensure(23);
+        const n = codec.plainNumberInto(v, w.buf, w.pos + 1);
+        if (n < 0) return false;
+        w.buf[w.pos] = n;
+        w.pos += 1 + n;
+        return true;
+      };
+      break;
+    case C.T_DATE: case C.T_TIMESTAMP: case C.T_TIMESTAMP_LTZ: {
+      const withFraction = asType !== C.T_DATE;
+      into = (w, v) => {
+        if (typeof v !== 'string') return false;
+        w.ensure(12);
+        const n = codec.dateTimeInto(v, w.buf, w.pos + 1, withFraction);
+        if (n < 0) return false;
+        w.buf[w.pos] = n;
+        w.pos += 1 + n;
+        return true;
+      };
+      break;
+    }
+    case C.T_BINARY_DOUBLE:
+      into = (w, v) => {
+        if (typeof v !== 'number') return false;
+        w.ensure(9);
+        w.buf[w.pos] = 8;
+        w.pos += 1 + codec.binaryDoubleInto(v, w.buf, w.pos + 1);
+        return true;
+      };
+      break;
+    case C.T_VARCHAR: case C.T_CHAR:
+      if (d.csfrm === C.CSFRM_NCHAR) return general;
+      into = (w, v) => {
+        if (typeof v !== 'string') return false;
+        if (v === '') w.u8(0); else w.str(v);
+        return true;
+      };
+      break;
+    default:
+      return general;
+  }
+  return (w, value) => {
+    if (value === null || value === undefined) w.u8(0);
+    else if (!into(w, value)) general(w, value);
+  };
+}
+
 // Decodes one bind value according to the bind's metadata.
 function decodeBindValue(meta, raw, lobs) {
   if (raw === null) return null;
@@ -160,4 +218,4 @@ function decodeBindValue(meta, raw, lobs) {
   }
 }
 
-module.exports = { describeColumn, writeColumnValue, decodeBindValue, isLob, textBytes };
+module.exports = { describeColumn, writeColumnValue, columnWriter, decodeBindValue, isLob, textBytes };

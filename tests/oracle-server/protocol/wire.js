@@ -77,6 +77,32 @@ class Writer {
     return this.ub4(0);
   }
   str(s) {
+    const len = s.length;
+    if (len > 0 && len <= 64) {
+      // short ASCII text copied by hand: cheaper than a call into the encoder
+      this.ensure(1 + len);
+      const buf = this.buf;
+      const at = this.pos + 1;
+      let i = 0;
+      for (; i < len; i++) {
+        const c = s.charCodeAt(i);
+        if (c >= 0x80) break;
+        buf[at + i] = c;
+      }
+      if (i === len) {
+        buf[this.pos] = len;
+        this.pos = at + len;
+        return this;
+      }
+    }
+    if (len > 0 && len * 3 <= MAX_SHORT) {
+      // short enough for the short form whatever its characters: written in place, then measured
+      this.ensure(1 + s.length * 3);
+      const written = this.buf.write(s, this.pos + 1, 'utf8');
+      this.buf[this.pos] = written;
+      this.pos += 1 + written;
+      return this;
+    }
     const n = Buffer.byteLength(s, 'utf8');
     if (n === 0 || n > MAX_SHORT) return this.bytes(Buffer.from(s, 'utf8'));
     this.ensure(n + 1);

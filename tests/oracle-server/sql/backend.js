@@ -139,19 +139,18 @@ class Cursor {
     // one row ahead, so that the batch that empties the cursor says so
     this.pull(want + 1);
     if (this.pendingError && this.buffer.length === 0) this.raisePending();
-    const raw = this.buffer.splice(0, want);
-    const out = new Array(raw.length);
+    // each raw row is SQLite's own array, read once: its values are turned into their value forms in place
+    const out = this.buffer.splice(0, want);
     const readers = this.readers;
-    for (let i = 0; i < raw.length; i++) {
-      const r = raw[i];
-      const row = new Array(readers.length);
+    for (let i = 0; i < out.length; i++) {
+      const row = out[i];
       try {
-        for (let c = 0; c < readers.length; c++) row[c] = readers[c](r[c]);
+        for (let c = 0; c < readers.length; c++) row[c] = readers[c](row[c]);
+        if (row.length > readers.length) row.length = readers.length;   // columns the SQL reads for itself
       } catch (e) {
         this.close();
         throw this.session.mapError(e, null);
       }
-      out[i] = row;
     }
     if (this.done && this.buffer.length === 0 && !this.pendingError) {
       this.exhausted = true;

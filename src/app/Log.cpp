@@ -34,10 +34,33 @@ const char* LogLevelPrefix(uint8_t level) {
 }
 
 std::string FormatLogTime(const TLocalTime& t, char sep) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d%c%02d%c%02d%c%03d", t.year, t.month, t.day,
-                t.hour, sep, t.minute, sep, t.second, sep, t.millisecond);
-  return buf;
+  auto inRange = [](int v, int high) { return v >= 0 && v <= high; };
+  if (!inRange(t.year, 9999) || !inRange(t.month, 99) || !inRange(t.day, 99) || !inRange(t.hour, 99) ||
+      !inRange(t.minute, 99) || !inRange(t.second, 99) || !inRange(t.millisecond, 999)) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d%c%02d%c%02d%c%03d", t.year, t.month, t.day,
+                  t.hour, sep, t.minute, sep, t.second, sep, t.millisecond);
+    return buf;
+  }
+  // Every line of a log carries one, so the digits are put down by hand.
+  char buf[23];
+  auto put = [&buf](int at, int value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10) buf[at + i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, t.year, 4);
+  buf[4] = '-';
+  put(5, t.month, 2);
+  buf[7] = '-';
+  put(8, t.day, 2);
+  buf[10] = ' ';
+  put(11, t.hour, 2);
+  buf[13] = sep;
+  put(14, t.minute, 2);
+  buf[16] = sep;
+  put(17, t.second, 2);
+  buf[19] = sep;
+  put(20, t.millisecond, 3);
+  return std::string(buf, sizeof buf);
 }
 
 namespace {
@@ -163,7 +186,8 @@ void TMemoryLogAppender::Append(const std::string& line) {
     size_t limit = static_cast<size_t>(maxChars_);
     if (Utf8Length(text_) > limit) {
       size_t keep = limit > 6 ? limit - 6 : 0;
-      text_ = "......" + text_.substr(TailStart(text_, keep));
+      // In place: the buffer keeps its size instead of being built anew.
+      text_.replace(0, TailStart(text_, keep), "......");
     }
   } else {
     ++appendCount_;

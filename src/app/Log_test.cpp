@@ -24,6 +24,11 @@ std::string Stamp() { return FormatLogTime(kNoon, LocaleTimeSeparator()); }
 TEST(Log, TimeStampAndPrefixes) {
   EXPECT_EQ(FormatLogTime(kNoon, ':'), "2024-03-05 07:08:09:012");
   EXPECT_EQ(FormatLogTime({1999, 12, 31, 23, 59, 59, 999}, '.'), "1999-12-31 23.59.59.999");
+  // Zero padding at every width, and values past the fields' widths as printf writes them.
+  EXPECT_EQ(FormatLogTime({7, 1, 2, 0, 0, 0, 0}, ':'), "0007-01-02 00:00:00:000");
+  EXPECT_EQ(FormatLogTime({12345, 1, 2, 3, 4, 5, 6}, ':'), "12345-01-02 03:04:05:006");
+  EXPECT_EQ(FormatLogTime({2024, 1, 2, 3, 4, 5, 1000}, ':'), "2024-01-02 03:04:05:1000");
+  EXPECT_EQ(FormatLogTime({-1, 1, 2, 3, 4, 5, 6}, ':'), "-001-01-02 03:04:05:006");
   EXPECT_STREQ(LogLevelPrefix(llDebug), "[debug]\t");
   EXPECT_STREQ(LogLevelPrefix(llInfo), "[info]\t");
   EXPECT_STREQ(LogLevelPrefix(llWarn), "[warn]\t");

@@ -38,7 +38,9 @@ bool TDestOptions::SameAs(const TDataConvertModel& other) const {
 }
 
 void TDestOptions::PrepareConvert() {
-  Refresh();
+  const bool kept = refreshKept_;
+  refreshKept_ = false;
+  RefreshForConvert(kept);
   PrepareWriter();
 }
 

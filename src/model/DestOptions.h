@@ -51,6 +51,10 @@ class TDestOptions : public TDataConvertModel {
 
   // Refresh, then PrepareWriter.
   void PrepareConvert();
+  // The Refresh just done serves the next PrepareConvert, which then reads
+  // the destination's structure again only if the item changed since (a run
+  // that refreshed the item while selecting it).
+  void KeepRefreshForConvert() { refreshKept_ = true; }
   virtual void PrepareWriter() = 0;
   virtual bool CopiesData() const { return true; }
   virtual std::string GetDescription() = 0;
@@ -59,7 +63,12 @@ class TDestOptions : public TDataConvertModel {
   virtual void SelectAllDestFields() = 0;
 
  protected:
+  // PrepareConvert's refresh; `kept`: KeepRefreshForConvert came after the
+  // last Refresh.
+  virtual void RefreshForConvert(bool kept) { Refresh(); }
+
   TDataWriter* dataWriter_ = nullptr;
+  bool refreshKept_ = false;
 };
 
 }  // namespace corvane

@@ -3,6 +3,8 @@
 // the destination schema container and the descriptions.
 #include "model/TableDestOptions.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "dataflow/DBTableStruct.h"
@@ -97,6 +99,69 @@ TEST_F(DestOptionsTest, ContainerPointsTheDestinationAtASafeName) {
   EXPECT_EQ(dest.Structure().AllFieldNames.Text("|"), "X");
   EXPECT_EQ(container.GetDescription(), db.DestFile());
   EXPECT_EQ(container.SafeTableName("a\\b/c"), "a_b_c");
+}
+
+TEST_F(DestOptionsTest, ContainerRefreshesOneTableAtATime) {
+  TSchemaContainOptions container;
+  ASSERT_TRUE(container.IsNewTable("fresh"));
+  testing::ExecOnFile(db.DestFile(), {"CREATE TABLE Fresh (X INTEGER)"});
+  EXPECT_TRUE(container.IsNewTable("fresh"));  // the list is as it was read
+  container.RefreshTable("FRESH");
+  EXPECT_FALSE(container.IsNewTable("fresh"));
+  EXPECT_FALSE(container.IsNewTable("EMP"));
+  testing::ExecOnFile(db.DestFile(), {"DROP TABLE Fresh"});
+  container.RefreshTable("fresh");
+  EXPECT_TRUE(container.IsNewTable("Fresh"));
+  EXPECT_FALSE(container.IsNewTable("EMP"));
+}
+
+// What the writer gets from PrepareConvert after the item was refreshed while
+// being selected: the same structure as from a refresh of its own, and a new
+// read whenever the item moved on or was refreshed again.
+TEST_F(DestOptionsTest, KeptRefreshServesOnlyTheSameTable) {
+  auto state = [](TTableDestOptions& dest) {
+    const TDBTableStruct& s = dest.Structure();
+    return s.TableName + ";" + s.LoadType + ";" + s.AllFieldNames.Text("|") + ";" + s.SelectedFields.Text("|") +
+           ";" + s.FieldFormats.Text("|") + ";" + s.FieldNullIfs.Text("|") + ";" + s.FieldDBTypes.Text("|");
+  };
+  auto select = [](TTableDestOptions& dest, const char* table) {
+    dest.ClearDestFields();
+    dest.SetDestTable(table);
+    dest.SetLoadType("Replace");
+    dest.Refresh();
+    dest.SetLoadType("Append");
+    dest.AddDestField("STAMP", "yyyy-mm-dd", "-", false);
+  };
+  TTableDestOptions plain;
+  select(plain, "t_stamp");
+  plain.PrepareConvert();
+  const std::string expected = state(plain);
+  ASSERT_EQ(expected, "t_stamp;Append;ID|STAMP;STAMP;STAMP=yyyy-mm-dd;STAMP=-;ID=integer|STAMP=timestamp");
+
+  struct Case {
+    const char* name;
+    std::function<void(TTableDestOptions&)> between;
+    std::string expected;
+  } cases[] = {
+      {"nothing between", [](TTableDestOptions&) {}, expected},
+      {"another table", [](TTableDestOptions& d) { d.SetDestTable("dept"); },
+       "dept;Append;DEPTNO|DNAME|LOC;STAMP;STAMP=yyyy-mm-dd;STAMP=-;DEPTNO=integer|DNAME=varchar(14)|LOC=varchar(13)"},
+      {"refreshed again after a change",
+       [this](TTableDestOptions& d) {
+         testing::ExecOnFile(db.DestFile(), {"ALTER TABLE t_stamp ADD COLUMN NOTE TEXT"});
+         d.Refresh();
+       },
+       "t_stamp;Append;ID|STAMP|NOTE;STAMP;STAMP=yyyy-mm-dd;STAMP=-;ID=integer|STAMP=timestamp|NOTE=text"},
+  };
+  for (auto& c : cases) {
+    TTableDestOptions dest;
+    select(dest, "t_stamp");
+    dest.KeepRefreshForConvert();
+    c.between(dest);
+    dest.PrepareConvert();
+    EXPECT_EQ(state(dest), c.expected) << c.name;
+    EXPECT_EQ(dest.DataWriter()->ClassName(), "TSqliteWriter") << c.name;
+  }
 }
 
 TEST_F(DestOptionsTest, MissingTableAndDescriptions) {

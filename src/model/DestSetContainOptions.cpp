@@ -23,6 +23,19 @@ void TSchemaContainOptions::Refresh() {
   }
 }
 
+void TSchemaContainOptions::RefreshTable(const std::string& name) {
+  TDBObjectFactory* db = ConnectedDestDatabase();
+  if (!db) {
+    tableList_.Clear();
+    return;
+  }
+  const bool exists = db->GetDictionary().HasTable(schema_.DestSchema, name);
+  for (size_t i = tableList_.Count(); i-- > 0;) {
+    if (SameText(tableList_[i], name)) tableList_.Delete(i);
+  }
+  if (exists) tableList_.Add(name);
+}
+
 void TSchemaContainOptions::SelectItem(TDestOptions& dest, const std::string& name) {
   auto* table = dynamic_cast<TTableDestOptions*>(&dest);
   if (!table) throw EConfigError("TSchemaContainOptions: the inner destination is no table destination.");

@@ -22,6 +22,9 @@ class TDestSetContainOptions : public TDataConvertModel {
   // Points `dest` at table `name` (made safe) and refreshes it.
   virtual void SelectItem(TDestOptions& dest, const std::string& name) = 0;
   virtual bool IsNewTable(const std::string& name) const = 0;
+  // Brings what IsNewTable answers for `name` up to date (a whole Refresh
+  // in the base).
+  virtual void RefreshTable(const std::string& name) { Refresh(); }
   virtual std::string GetDescription() = 0;
   // Every "\" and "/" becomes "_".
   virtual std::string SafeTableName(const std::string& name) const;
@@ -44,6 +47,9 @@ class TSchemaContainOptions : public TDestSetContainOptions {
   void SelectItem(TDestOptions& dest, const std::string& name) override;
   // Not in TableList.
   bool IsNewTable(const std::string& name) const override;
+  // Looks up this one table (a run asks before each of its tables, and a
+  // schema can hold thousands), and adds it to TableList or takes it out.
+  void RefreshTable(const std::string& name) override;
   // The schema, or the destination database's name when it is empty.
   std::string GetDescription() override;
 

@@ -30,8 +30,8 @@ TNItemDestSetOptions::TNItemDestSetOptions(TConvertSessionObjectFactory& factory
 TNItemDestSetOptions::~TNItemDestSetOptions() = default;
 
 void TNItemDestSetOptions::SelectItem(const std::string& name) {
+  // The container points the destination at the item and refreshes it.
   container_->SelectItem(*dest_, name);
-  dest_->Refresh();
 }
 
 void TNItemDestSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {

@@ -71,11 +71,12 @@ TTableDestOptions& CurrentTableDest(TDestSetOptions* destSet) {
 
 std::string TTableItemMapDestColumnOptions::EnsureDestTable(const std::string& name) {
   TDestSetContainOptions& container = ManyDestSet(destSet_).Container();
-  container.Refresh();
   IsNewTable = false;
   createCommand_.reset();
   // The table is looked for under the name the destination set will use.
-  if (!container.IsNewTable(container.SafeTableName(name))) return name;
+  const std::string safeName = container.SafeTableName(name);
+  container.RefreshTable(safeName);
+  if (!container.IsNewTable(safeName)) return name;
   TDBObjectFactory* dest = DestDatabase();
   if (!dest) throw EConfigError("No destination database to create table \"" + name + "\" in.");
   TDBObjectFactory* source = SourceDatabase();

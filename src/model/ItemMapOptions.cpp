@@ -81,6 +81,7 @@ void TNToNItemMapOptions::SelectItem(int index) {
   row.DestItem = name;
   destSet_->SelectItem(name);
   destColumn_->ApplyFieldMap(source, toBeCreated);
+  destSet_->DestOptions().KeepRefreshForConvert();
 }
 
 void TNToNItemMapOptions::AfterConvertOne(int index) { destColumn_->AfterConvertOne(index); }

@@ -77,6 +77,7 @@ bool TTableDestOptions::SameAs(const TDataConvertModel& other) const {
 }
 
 void TTableDestOptions::Refresh() {
+  refreshKept_ = false;
   TDBTableStruct& s = *structure_;
   s.Clear();
   if (Trim(table_.DestTable).empty()) return;
@@ -88,11 +89,34 @@ void TTableDestOptions::Refresh() {
   if (!db) return;
   s.SetObjectFactory(db);
   s.FillStruct();
-  if (!FieldNames.Empty()) {
-    s.SetSelectedFields(FieldNames);
-    s.FieldFormats = FieldFormats;
-    s.FieldNullIfs = FieldNullIfs;
+  ApplyFieldSelection();
+}
+
+void TTableDestOptions::RefreshForConvert(bool kept) {
+  TDBTableStruct& s = *structure_;
+  const bool sameTable = kept && !Trim(table_.DestTable).empty() && s.ObjectFactory() != nullptr &&
+                         s.ObjectFactory() == DestDatabase() && s.TableName == table_.DestTable &&
+                         s.SchemaName == schema_.DestSchema;
+  if (!sameTable) {
+    Refresh();
+    return;
   }
+  // As Refresh leaves it before the selection: every column, no formats.
+  s.LoadType = table_.LoadType;
+  s.UpdateKey = table_.UpdateKey;
+  s.SetSelectedFields(s.AllFieldNames);
+  s.FieldFormats.Clear();
+  s.FieldNullIfs.Clear();
+  s.NumericFields.Clear();
+  ApplyFieldSelection();
+}
+
+void TTableDestOptions::ApplyFieldSelection() {
+  if (FieldNames.Empty()) return;
+  TDBTableStruct& s = *structure_;
+  s.SetSelectedFields(FieldNames);
+  s.FieldFormats = FieldFormats;
+  s.FieldNullIfs = FieldNullIfs;
 }
 
 void TTableDestOptions::Describe(std::string& text) {

@@ -63,7 +63,14 @@ class TTableDestOptions : public TDestOptions {
   // Every field of the structure, in table order, with format "auto detect".
   void SelectAllDestFields() override;
 
+ protected:
+  // With a kept refresh of the same table, only the field selection is
+  // applied again; the structure read then still holds.
+  void RefreshForConvert(bool kept) override;
+
  private:
+  // The mapped fields, their formats and NULLIF texts, onto the structure.
+  void ApplyFieldSelection();
   // The field list of DestFields.
   void ParseDestFields(const std::string& value);
 

@@ -196,12 +196,14 @@ TStringList TUniDBDictionary::GetViews(const std::string& schema) {
   return GetTablesByType(schema, "VIEW");
 }
 
-TStringList TUniDBDictionary::GetTablesByType(const std::string& schema, const std::string& type) {
+TStringList TUniDBDictionary::GetTablesByType(const std::string& schema, const std::string& type,
+                                              const std::string& table) {
   TMetadata meta(RequireConnection());
   meta.SetKind(meta::kTables);
   meta.SetRestriction(meta::kTableCatalog, GetDatabase());
   meta.SetRestriction(meta::kTableSchema, NormalizeName(schema));
   meta.SetRestriction(meta::kTableType, type);
+  if (!table.empty()) meta.SetRestriction(meta::kTableName, NormalizeName(table));
   TStringList names;
   for (meta.Open(); !meta.Eof(); meta.Next()) names.Add(meta.Value(meta::kTableName));
   return names;

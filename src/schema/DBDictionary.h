@@ -49,6 +49,10 @@ class TDBDictionary : public TObject {
   virtual std::string GetCurrentSchema() = 0;
   virtual TStringList GetTables(const std::string& schema) = 0;
   virtual TStringList GetViews(const std::string& schema) = 0;
+  // Whether GetTables(schema) holds `table` (compared without regard to case).
+  virtual bool HasTable(const std::string& schema, const std::string& table) {
+    return GetTables(schema).Contains(table);
+  }
   // column=type text, in column order ("salary=numeric(10,2)").
   virtual TStringList GetDBFieldTypes(const std::string& schema, const std::string& table);
   // Columns, then GetIndexes, then GetConstraints.
@@ -110,8 +114,10 @@ class TUniDBDictionary : public TDBDictionary {
 
   // A new query on the connection, for the caller.
   std::unique_ptr<TQuery> CreateQuery() const;
-  // TABLE_NAME of every "Tables" row of the schema and type ("TABLE", "VIEW").
-  TStringList GetTablesByType(const std::string& schema, const std::string& type);
+  // TABLE_NAME of every "Tables" row of the schema and type ("TABLE", "VIEW"),
+  // only those named `table` when it is given.
+  TStringList GetTablesByType(const std::string& schema, const std::string& type,
+                              const std::string& table = "");
 };
 
 }  // namespace corvane

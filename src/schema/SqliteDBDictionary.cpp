@@ -17,6 +17,12 @@ TStringList TSqliteDBDictionary::GetTables(const std::string& schema) {
   return tables;
 }
 
+bool TSqliteDBDictionary::HasTable(const std::string& schema, const std::string& table) {
+  // The catalogue's name filter trims the name and, left empty, filters nothing.
+  if (Trim(table).empty() || Trim(table) != table) return TDBDictionary::HasTable(schema, table);
+  return !GetTablesByType(schema, "TABLE", table).Empty();
+}
+
 std::string TSqliteDBDictionary::TableInfoSql(const std::string& table) const {
   return " PRAGMA table_info('" + DBHelper().EscapeString(table) + "')";
 }

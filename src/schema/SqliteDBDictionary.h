@@ -14,6 +14,8 @@ class TSqliteDBDictionary : public TUniDBDictionary {
   TStringList GetSchemas() override { return TStringList(); }
   std::string GetCurrentSchema() override { return ""; }
   TStringList GetTables(const std::string& schema) override;
+  // Asks the catalogue for this one name rather than listing every table.
+  bool HasTable(const std::string& schema, const std::string& table) override;
   // PrimaryKeys: column = key position ("1", "2", ...); AutoIncrements: the
   // key column of an AUTOINCREMENT table.
   void GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) override;

@@ -65,6 +65,23 @@ TEST_F(SqliteDictionaryTest, TablesNeverListSqliteSequence) {
   EXPECT_EQ(dictionary->GetViews("").Text("|"), "v_auto");
 }
 
+TEST_F(SqliteDictionaryTest, HasTableAnswersAsTheTableListDoes) {
+  conn.ExecSql("CREATE TABLE \" padded\" (x int)");
+  struct Case {
+    const char* table;
+    bool has;
+  } cases[] = {
+      {"auto_t", true},       {"AUTO_T", true},          {"Order Lines", true}, {"it's", true},
+      {" padded", true},      {"padded", false},         {"auto_t ", false},    {"v_auto", false},
+      {"sqlite_sequence", false}, {"sqlite_master", false}, {"missing", false}, {"", false},
+  };
+  const TStringList tables = dictionary->GetTables("");
+  for (const auto& c : cases) {
+    EXPECT_EQ(dictionary->HasTable("", c.table), c.has) << "[" << c.table << "]";
+    EXPECT_EQ(tables.Contains(c.table), c.has) << "[" << c.table << "]";
+  }
+}
+
 TEST_F(SqliteDictionaryTest, StatementTextsEscapeEveryName) {
   auto& d = static_cast<TSqliteDBDictionary&>(*dictionary);
   struct Case {

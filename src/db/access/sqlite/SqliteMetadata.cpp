@@ -42,14 +42,22 @@ struct TTableRef {
   std::string Type;  // "TABLE" / "VIEW"
 };
 
+// The catalogue table of a schema.
+std::string Catalogue(const std::string& schema) { return QuoteIdent(schema) + ".sqlite_master AS m"; }
+
+// The WHERE clause of the catalogue rows (as m) of tables and views, internal
+// tables left out; only the one named ?1 when `byName`.
+std::string CatalogueFilter(bool byName) {
+  std::string sql = " WHERE m.type IN ('table','view') AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+  if (byName) sql += " AND m.name = ?1 COLLATE NOCASE";
+  return sql;
+}
+
 // Tables and views of a schema, by name, internal tables left out.
 std::vector<TTableRef> ListTables(const TSqliteDatabase& db, const std::string& schema,
                                   std::string_view name, std::string_view types) {
-  std::string sql = "SELECT name, upper(type) FROM " + QuoteIdent(schema) +
-                    ".sqlite_master WHERE type IN ('table','view')"
-                    " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
-  if (!name.empty()) sql += " AND name = ?1 COLLATE NOCASE";
-  sql += " ORDER BY name";
+  std::string sql = "SELECT m.name, upper(m.type) FROM " + Catalogue(schema) + CatalogueFilter(!name.empty()) +
+                    " ORDER BY m.name";
   TSqliteStatement s(db, sql);
   std::string nameText(name);
   if (!name.empty()) s.BindText(1, nameText);
@@ -96,36 +104,37 @@ TMetadataTable ReadSqliteMetadata(const TSqliteDatabase& db, std::string_view ki
     return out;
   }
 
-  const std::vector<TTableRef> tables = ListTables(db, schema, tableName, "");
   if (SameText(kind, meta::kColumns)) {
-    TSqliteStatement s(db, "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?1, ?2)"
-                           " ORDER BY cid");
-    for (const TTableRef& t : tables) {
-      s.Reset();
-      s.BindText(1, t.Name);
-      s.BindText(2, schema);
-      while (s.Step()) {
-        TRow row = NewRow(out, schema, t.Name);
-        Set(row, out, meta::kColumnName, std::string(s.ColumnText(1)));
-        Set(row, out, meta::kPosition, std::to_string(s.ColumnInt64(0) + 1));
-        TSqliteDeclaredType type = ParseSqliteDeclaredType(s.ColumnText(2));
-        Set(row, out, meta::kDataType, type.Name);
-        if (type.HasSize) {
-          Set(row, out, meta::kDataLength, std::to_string(type.Size));
-          if (type.Precision >= 0) {
-            Set(row, out, meta::kDataPrecision, std::to_string(type.Precision));
-            // numeric(p) means a scale of 0.
-            Set(row, out, meta::kDataScale, std::to_string(type.Scale >= 0 ? type.Scale : 0));
-          }
+    // The tables and their columns in one statement: a run reads the columns
+    // of each table it writes.
+    TSqliteStatement s(db, "SELECT p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, m.name FROM " +
+                               Catalogue(schema) + " CROSS JOIN pragma_table_info(m.name, ?2) AS p" +
+                               CatalogueFilter(!tableName.empty()) + " ORDER BY m.name, p.cid");
+    if (!tableName.empty()) s.BindText(1, tableName);
+    s.BindText(2, schema);
+    while (s.Step()) {
+      const std::string table(s.ColumnText(5));
+      TRow row = NewRow(out, schema, table);
+      Set(row, out, meta::kColumnName, std::string(s.ColumnText(1)));
+      Set(row, out, meta::kPosition, std::to_string(s.ColumnInt64(0) + 1));
+      TSqliteDeclaredType type = ParseSqliteDeclaredType(s.ColumnText(2));
+      Set(row, out, meta::kDataType, type.Name);
+      if (type.HasSize) {
+        Set(row, out, meta::kDataLength, std::to_string(type.Size));
+        if (type.Precision >= 0) {
+          Set(row, out, meta::kDataPrecision, std::to_string(type.Precision));
+          // numeric(p) means a scale of 0.
+          Set(row, out, meta::kDataScale, std::to_string(type.Scale >= 0 ? type.Scale : 0));
         }
-        Set(row, out, meta::kNullable, s.ColumnInt64(3) != 0 ? "0" : "1");
-        Set(row, out, meta::kDefaultValue, ColumnOrNull(s, 4));
-        out.Rows.push_back(std::move(row));
       }
+      Set(row, out, meta::kNullable, s.ColumnInt64(3) != 0 ? "0" : "1");
+      Set(row, out, meta::kDefaultValue, ColumnOrNull(s, 4));
+      out.Rows.push_back(std::move(row));
     }
     return out;
   }
 
+  const std::vector<TTableRef> tables = ListTables(db, schema, tableName, "");
   const bool wantColumns = SameText(kind, meta::kIndexColumns);
   if (!wantColumns && !SameText(kind, meta::kIndexes)) {
     throw EDatabaseError("Unknown metadata kind \"" + std::string(kind) + "\"");

@@ -20,9 +20,9 @@
 #include "engine/SetRunTransaction.h"
 #include "model/ConvertSessionObjectFactory.h"
 #include "model/SessionDatabases.h"
-#include "schema/DBObjectFactory.h"
 #include "model/SourceOptions.h"
 #include "model/SourceSetOptions.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 

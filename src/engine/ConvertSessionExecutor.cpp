@@ -291,6 +291,8 @@ bool TConvertSessionExecutor::ReportLostItems() {
   if (shared_ == nullptr) return false;
   std::string reason;
   std::vector<TSetRunTransaction::TItem> lost = shared_->TakeLost(&reason);
+  // A failed item that had no rows waiting has said what it lost itself.
+  std::erase_if(lost, [](const TSetRunTransaction::TItem& item) { return item.Failed && item.Rows == 0; });
   if (lost.empty()) return false;
   SafeOutput("Commit failed, what these items wrote since the last commit is not stored: " + reason);
   SafeLog(llError, "Commit failed: " + reason);

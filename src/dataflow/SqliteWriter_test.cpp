@@ -668,6 +668,182 @@ TEST_F(SqliteWriterTest, WriterReleasedWithoutAfterWorkRollsBack) {
   EXPECT_EQ(watch_.commits, 0);
 }
 
+// ---- the tables of a set run in one shared transaction
+
+// Table Tn (one integer column K) with its index, created on the connection,
+// and a writer for it.
+std::unique_ptr<TSqliteWriter> SharedTableWriter(TConnection& connection, TTableStruct& structure, int n,
+                                                 double commitSeconds) {
+  const std::string name = "T" + std::to_string(n);
+  connection.ExecSql("create table " + name + " (K integer)");
+  structure.Clear();
+  structure.TableName = name;
+  structure.LoadType = "Append";
+  structure.SelectedFields.Add("K");
+  structure.FieldDataTypes.Set("K", ftLargeint);
+  auto writer = CastTo<TSqliteWriter>(TRttiUtil::CreateObject("USqliteWriter.TSqliteWriter"), "TSqliteWriter");
+  writer->SetConnection(&connection);
+  writer->SetTableStruct(&structure);
+  writer->SetCommitSeconds(commitSeconds);
+  return writer;
+}
+
+TEST_F(SqliteWriterTest, TablesInASharedTransactionReachStorageAsTheCommitSecondsAllow) {
+  struct Case {
+    const char* name;
+    double commitSeconds;
+    int tables;
+    int rows;       // of each table
+    int msPerRow;   // the clock moves on this much for every row written
+    std::vector<std::string> commits;  // "T2:1000": after row 1000 of T2; "T2 end": at its end
+  } cases[] = {
+      {"0 s: at every interval and every table's end", 0, 2, 1500, 0,
+       {"T1:1000", "T1 end", "T2:1000", "T2 end", "run end"}},
+      {"1 s, no time passes: once, at the end of the run", 1, 300, 20, 0, {"run end"}},
+      {"1 s, 0.4 s a table: at the end of the table where a second has passed", 1, 5, 100, 4,
+       {"T3 end", "run end"}},
+      {"1 s, 1 ms a row: at the intervals where a second has passed", 1, 2, 2500, 1,
+       {"T1:1000", "T1:2000", "T2:1000", "T2:2000", "run end"}},
+  };
+  TFixedClock clock({2026, 3, 1, 12, 0, 0, 0});
+  TScopedClock scoped(&clock);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connection_->Disconnect();
+    std::remove(dir_.File("dest.db").c_str());
+    connection_->Connect();
+    clock.Set({2026, 3, 1, 12, 0, 0, 0});
+    watch_.commits = 0;
+    connection_->BeginSharedTransaction();
+    std::vector<std::string> commits;
+    auto noteCommit = [&](int before, const std::string& at) {
+      if (watch_.commits != before) commits.push_back(at);
+    };
+    int written = 0;
+    for (int t = 1; t <= c.tables; ++t) {
+      const std::string name = "T" + std::to_string(t);
+      int before = watch_.commits;
+      std::unique_ptr<TSqliteWriter> writer = SharedTableWriter(*connection_, structure_, t, c.commitSeconds);
+      writer->BeforeWork();
+      noteCommit(before, name + " created");
+      for (int n = 1; n <= c.rows; ++n) {
+        clock.Set({2026, 3, 1, 12, 0, 0, c.msPerRow * ++written});
+        before = watch_.commits;
+        WriteRows(*writer, {{std::to_string(n)}});
+        noteCommit(before, name + ":" + std::to_string(n));
+      }
+      before = watch_.commits;
+      writer->AfterWork();
+      EXPECT_EQ(writer->CommittedRowCount(), c.rows);
+      connection_->ExecSql("create index " + name + "_K on " + name + " (K)");
+      noteCommit(before, name + " end");
+    }
+    const int before = watch_.commits;
+    connection_->EndSharedTransaction();
+    noteCommit(before, "run end");
+    EXPECT_EQ(commits, c.commits);
+    EXPECT_FALSE(connection_->TakeSharedLoss());
+    // Every table, its rows and its index are in the file.
+    EXPECT_EQ(Count("sqlite_master where type = 'index'"), c.tables);
+    for (int t = 1; t <= c.tables; ++t) EXPECT_EQ(Count("T" + std::to_string(t)), c.rows);
+  }
+}
+
+// A table that fails keeps what its writer committed, the tables before it
+// stay whole, and the shared transaction goes on for the next table.
+TEST_F(SqliteWriterTest, ATableThatFailsInASharedTransactionKeepsItsCommittedRowsAndTheTablesBefore) {
+  connection_->BeginSharedTransaction();
+  {
+    std::unique_ptr<TSqliteWriter> first = SharedTableWriter(*connection_, structure_, 1, 0);
+    first->BeforeWork();
+    for (int n = 1; n <= 300; ++n) WriteRows(*first, {{std::to_string(n)}});
+    first->AfterWork();
+  }
+  {
+    std::unique_ptr<TSqliteWriter> second = SharedTableWriter(*connection_, structure_, 2, 0);
+    second->BeforeWork();
+    for (int n = 1; n <= 2500; ++n) WriteRows(*second, {{std::to_string(n)}});
+    EXPECT_EQ(second->CommittedRowCount(), 2000);
+    // The item fails here: the writer is released without AfterWork.
+  }
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_TRUE(connection_->InSharedTransaction());
+  {
+    std::unique_ptr<TSqliteWriter> third = SharedTableWriter(*connection_, structure_, 3, 0);
+    third->BeforeWork();
+    WriteRows(*third, {{"1"}});
+    third->AfterWork();
+  }
+  connection_->EndSharedTransaction();
+  EXPECT_FALSE(connection_->TakeSharedLoss());
+  EXPECT_EQ(Count("T1"), 300);
+  EXPECT_EQ(Count("T2"), 2000);
+  EXPECT_EQ(Count("T3"), 1);
+}
+
+// When the database loses the shared transaction, the writer at hand says how
+// many of its own rows went, and the connection notes the loss, so that the
+// run can name the earlier tables that went with it.
+TEST_F(SqliteWriterTest, ALostSharedTransactionFailsTheTableAndIsNoted) {
+  struct Case {
+    const char* name;
+    bool refuseCommit;  // else the database rolls back by itself on row 1500 of T2
+    std::string error;
+    int64_t committed;  // T2's rows still counted as committed
+  } cases[] = {
+      {"a refused commit", true, "Commit failed, the last 1000 rows written are not stored", 0},
+      {"a rollback by the database", false,
+       "The database rolled back the transaction, the last 1499 rows written are not stored", 0},
+  };
+  // No time passes: only the commit interval of a writer with 0 s commits.
+  TFixedClock clock({2026, 3, 1, 12, 0, 0, 0});
+  TScopedClock scoped(&clock);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connection_->Disconnect();
+    std::remove(dir_.File("dest.db").c_str());
+    connection_->Connect();
+    watch_.commits = 0;
+    watch_.refuse = nullptr;
+    connection_->BeginSharedTransaction();
+    const int64_t commitsBefore = connection_->SharedCommits();
+    std::unique_ptr<TSqliteWriter> first = SharedTableWriter(*connection_, structure_, 1, 1);
+    first->BeforeWork();
+    WriteRows(*first, {{"1"}, {"2"}});
+    first->AfterWork();
+    std::unique_ptr<TSqliteWriter> second = SharedTableWriter(*connection_, structure_, 2, c.refuseCommit ? 0 : 1);
+    if (c.refuseCommit) {
+      watch_.refuse = [](int) { return true; };
+    } else {
+      connection_->ExecSql(
+          "create trigger boom before insert on T2 when new.K = 1500 begin select raise(rollback, 'boom'); end");
+    }
+    second->BeforeWork();
+    std::string error;
+    try {
+      for (int n = 1; n <= 2000; ++n) WriteRows(*second, {{std::to_string(n)}});
+    } catch (const ETransactionError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error.substr(0, error.find(':')), c.error);
+    EXPECT_EQ(second->CommittedRowCount(), c.committed);
+    EXPECT_THROW(second->AfterWork(), ETransactionError);
+    int64_t commits = -1;
+    EXPECT_TRUE(connection_->TakeSharedLoss(&commits));
+    EXPECT_EQ(commits, commitsBefore) << "no commit had reached storage before the loss";
+    watch_.refuse = nullptr;
+    // The run goes on in a new shared transaction.
+    std::unique_ptr<TSqliteWriter> third = SharedTableWriter(*connection_, structure_, 3, 1);
+    third->BeforeWork();
+    WriteRows(*third, {{"1"}});
+    third->AfterWork();
+    connection_->EndSharedTransaction();
+    EXPECT_FALSE(connection_->TakeSharedLoss());
+    EXPECT_EQ(Count("sqlite_master where name in ('T1', 'T2')"), 0);
+    EXPECT_EQ(Count("T3"), 1);
+  }
+}
+
 TEST_F(SqliteWriterTest, DateTraceIsLoggedForTheFirstRowsOnly) {
   Table({{"ID", "integer not null", ftLargeint}, {"D", "date", ftDate}});
   TMemoryLogAppender log(0, llError);

@@ -38,6 +38,7 @@ std::unique_ptr<TDBWriteExecutor> TUniDBWriter::NewExecutor() { return std::make
 void TUniDBWriter::BeforeWork() {
   row_counter_ = 0;
   committed_rows_ = 0;
+  unsynced_rows_ = 0;
   if (FieldNames().Empty()) throw ECorvaneError("FieldNames is not init.");
   if (executor_) {
     executor_->Abort();
@@ -122,10 +123,12 @@ void TUniDBWriter::AfterWork() {
     executor->Finish();
   } catch (...) {
     committed_rows_ = executor->CommittedRows();
+    unsynced_rows_ = executor->UnsyncedRows();
     executor->Abort();
     throw;
   }
   committed_rows_ = executor->CommittedRows();
+  unsynced_rows_ = executor->UnsyncedRows();
 }
 
 int64_t TUniDBWriter::UnmatchedRowCount() const {
@@ -139,6 +142,10 @@ std::string TUniDBWriter::UnmatchedRowsMessage(int64_t rows) const {
 
 int64_t TUniDBWriter::CommittedRowCount() const {
   return executor_ ? executor_->CommittedRows() : committed_rows_;
+}
+
+int64_t TUniDBWriter::UnsyncedRowCount() const {
+  return executor_ ? executor_->UnsyncedRows() : unsynced_rows_;
 }
 
 TDBWriteExecutor& TUniDBWriter::RunningExecutor() {

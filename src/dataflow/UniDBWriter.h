@@ -40,6 +40,9 @@ class TUniDBWriter : public TDBWriter {
   int64_t RowCounter() const { return row_counter_; }
   // Rows of the current (or last) run whose transaction has committed.
   int64_t CommittedRowCount() const;
+  // Of those, the rows released into a shared transaction of the connection
+  // that storage does not hold yet (see TDBWriteExecutor::UnsyncedRows).
+  int64_t UnsyncedRowCount() const;
   // Rows of the current (or last) run that an update found no row for by
   // the update key; they are not written.
   int64_t UnmatchedRowCount() const;
@@ -74,6 +77,7 @@ class TUniDBWriter : public TDBWriter {
   std::unique_ptr<TDBWriteExecutor> executor_;  // released before the query
   int64_t row_counter_ = 0;
   int64_t committed_rows_ = 0;  // of the last finished run
+  int64_t unsynced_rows_ = 0;   // of the last finished run
   int64_t unmatched_rows_ = 0;  // of the last finished run
   double commit_seconds_ = kDefaultCommitSeconds;
 };

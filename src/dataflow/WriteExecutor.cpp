@@ -184,6 +184,7 @@ void TOneByOneExecutor::Prepare() {
   lost_.clear();
   committed_rows_ = 0;
   pending_rows_ = 0;
+  unsynced_rows_ = 0;
   last_row_ = -1;
   provider_ = LowerCase(connection.ProviderName());
   commit_interval_ = helper_->CommitCount();
@@ -191,8 +192,10 @@ void TOneByOneExecutor::Prepare() {
   use_unicode_ = ReadFlagText(connection.ProviderOption("UseUnicode"));
   plain_decimal_point_ = sql_creator_->NumberParser().DecimalSeparator() == '.';
   // A transaction left open by a run that never finished holds rows nobody
-  // counted: they go.
+  // counted: they go. (In a shared transaction that is the savepoint of the
+  // run, not the shared transaction.)
   if (use_transactions_ && connection.InTransaction()) connection.Rollback();
+  shared_ = use_transactions_ && connection.InSharedTransaction();
   transaction_open_ = false;
   if (query_->Prepared()) query_->Unprepare();
 
@@ -256,7 +259,8 @@ void TOneByOneExecutor::StartTransaction() {
     RowsLost("Cannot start a transaction: " + std::string(e.what()));
   }
   transaction_open_ = true;
-  if (commit_seconds_ > 0) transaction_start_ = Clock().Now();
+  // In a shared transaction the seconds count from its last commit to storage.
+  if (commit_seconds_ > 0) transaction_start_ = shared_ ? Connection().SharedSince() : Clock().Now();
 }
 
 bool TOneByOneExecutor::CommitDue() {
@@ -277,23 +281,40 @@ void TOneByOneExecutor::RowsLost(std::string message) {
   throw ETransactionError(lost_);
 }
 
-void TOneByOneExecutor::CommitRows() {
+void TOneByOneExecutor::CommitRows(bool sync) {
   TConnection& connection = Connection();
   transaction_open_ = false;
   try {
     connection.Commit();
   } catch (const std::exception& e) {
-    const int64_t lost = pending_rows_;
+    const int64_t lost = pending_rows_ + unsynced_rows_;
     try {
       if (connection.InTransaction()) connection.Rollback();
     } catch (const std::exception&) {
       // The commit's error is the one to report; the database ends the
       // transaction at the latest when the session closes.
     }
+    committed_rows_ -= unsynced_rows_;
+    unsynced_rows_ = 0;
     RowsLost("Commit failed, the last " + std::to_string(lost) + " rows written are not stored: " + e.what());
   }
   committed_rows_ += pending_rows_;
+  if (shared_) unsynced_rows_ += pending_rows_;
   pending_rows_ = 0;
+  if (shared_ && sync) SyncRows();
+}
+
+void TOneByOneExecutor::SyncRows() {
+  try {
+    Connection().CommitShared();
+  } catch (const std::exception& e) {
+    const int64_t lost = unsynced_rows_;
+    committed_rows_ -= unsynced_rows_;
+    unsynced_rows_ = 0;
+    RowsLost("Commit failed, the last " + std::to_string(lost) + " rows written are not stored: " + e.what());
+  }
+  unsynced_rows_ = 0;
+  if (commit_seconds_ > 0) transaction_start_ = Connection().SharedSince();
 }
 
 void TOneByOneExecutor::Write(int64_t rowCounter) {
@@ -338,7 +359,10 @@ void TOneByOneExecutor::Write(int64_t rowCounter) {
     // an I/O error, RAISE(ROLLBACK)); the rows before this one went with it.
     if (use_transactions_ && transaction_open_ && !Connection().CheckTransaction()) {
       transaction_open_ = false;
-      RowsLost("The database rolled back the transaction, the last " + std::to_string(pending_rows_) +
+      const int64_t lost = pending_rows_ + unsynced_rows_;
+      committed_rows_ -= unsynced_rows_;
+      unsynced_rows_ = 0;
+      RowsLost("The database rolled back the transaction, the last " + std::to_string(lost) +
                " rows written are not stored:\r\n" + *text + "\r\n" + e.what());
     }
     throw EDatabaseError(*text + "\r\n" + e.what());
@@ -348,14 +372,16 @@ void TOneByOneExecutor::Write(int64_t rowCounter) {
   else if (use_transactions_) ++pending_rows_;
   else ++committed_rows_;
   if (use_transactions_ && commit_interval_ > 0 && (rowCounter + 1) % commit_interval_ == 0 && CommitDue()) {
-    CommitRows();
+    CommitRows(true);
     StartTransaction();
   }
 }
 
 void TOneByOneExecutor::Finish() {
   if (!lost_.empty()) throw ETransactionError(lost_);
-  if (use_transactions_ && transaction_open_) CommitRows();
+  // The end of the run is a commit point like the others: in a shared
+  // transaction it reaches storage once the commit seconds have passed.
+  if (use_transactions_ && transaction_open_) CommitRows(CommitDue());
   if (query_->Prepared()) query_->Unprepare();
   second_.reset();
   date_trace_.clear();

@@ -7,7 +7,12 @@
 // for the disk every few rows and a slow one still commits every interval.
 // A row counts as stored only once its transaction has committed; a failed
 // commit, or a transaction the database rolled back by itself, raises
-// ETransactionError, which fails the item.
+// ETransactionError, which fails the item. On a connection in a shared
+// transaction (see TConnection) the executor's transactions are savepoints
+// in it, and a commit writes to storage only where the same rule holds for
+// the time since the shared transaction last committed; the end of the run
+// releases its rows into the shared transaction and commits that only when
+// the commit seconds have passed.
 #pragma once
 
 #include <chrono>
@@ -57,6 +62,9 @@ class TDBWriteExecutor {
   int64_t CommittedRows() const { return committed_rows_; }
   // Rows executed in the transaction still open.
   int64_t UncommittedRows() const { return pending_rows_; }
+  // Of the committed rows, those released into a shared transaction that
+  // storage does not hold yet.
+  int64_t UnsyncedRows() const { return unsynced_rows_; }
   // Rows of this run that an update found no row for: not written, and
   // counted in neither of the two above.
   int64_t UnmatchedRows() const { return unmatched_rows_; }
@@ -67,6 +75,7 @@ class TDBWriteExecutor {
   TSqlCreator* sql_creator_ = nullptr;
   int64_t committed_rows_ = 0;
   int64_t pending_rows_ = 0;
+  int64_t unsynced_rows_ = 0;
   int64_t unmatched_rows_ = 0;
   double commit_seconds_ = 0;
 };
@@ -117,8 +126,13 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // True when `text` is a decimal number in the parser's notation.
   bool IsDecimalNumber(std::string_view text);
   void BindBoolean(int column, std::string_view value);
-  // Commits the open transaction; ETransactionError when that fails.
-  void CommitRows();
+  // Commits the open transaction; ETransactionError when that fails. In a
+  // shared transaction the rows are released into it, and it is committed
+  // to storage when `sync` says so.
+  void CommitRows(bool sync);
+  // In a shared transaction: commits it to storage; ETransactionError with
+  // the rows of this run it took along when that fails.
+  void SyncRows();
   void StartTransaction();
   // At a whole number of the interval: whether the transaction has been open
   // for the commit seconds.
@@ -133,6 +147,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   bool use_unicode_ = false;
   bool plain_decimal_point_ = true;  // the number parser's decimal separator is "."
   bool transaction_open_ = false;
+  bool shared_ = false;  // the connection is in a shared transaction
   std::chrono::system_clock::time_point transaction_start_{};
   std::string lost_;  // why the run's uncommitted rows are gone; "" while all is well
   TMode mode_ = TMode::Insert;

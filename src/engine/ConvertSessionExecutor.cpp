@@ -1,5 +1,6 @@
 #include "engine/ConvertSessionExecutor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -7,14 +8,21 @@
 #include "app/App.h"
 #include "app/AppData.h"
 #include "app/Errors.h"
+#include "app/GlobalStores.h"
 #include "app/Log.h"
 #include "app/StopSignal.h"
 #include "app/StrUtil.h"
+#include "dataflow/DBConvertObjectFactory.h"
+#include "dataflow/UniDBWriter.h"
+#include "db/access/Connection.h"
 #include "engine/ConvertSession.h"
 #include "engine/Outputer.h"
+#include "engine/SetRunTransaction.h"
 #include "model/ConvertSessionObjectFactory.h"
+#include "model/SessionDatabases.h"
 #include "model/SourceOptions.h"
 #include "model/SourceSetOptions.h"
+#include "schema/DBObjectFactory.h"
 
 namespace corvane {
 
@@ -24,6 +32,15 @@ void SafeLog(uint8_t level, const std::string& text) noexcept {
     TLog::Global().Log(level, text);
   } catch (...) {
   }
+}
+
+// The destination connection that both creates the tables and writes their
+// rows; null when they are not one and the same.
+TConnection* SharedDestConnection() {
+  TDBObjectFactory* dest = ConnectedDestDatabase();
+  if (dest == nullptr || DestDBConvertObjectFactory == nullptr) return nullptr;
+  TConnection* connection = &dest->GetConnection();
+  return DestDBConvertObjectFactory->Connection() == connection ? connection : nullptr;
 }
 }  // namespace
 
@@ -127,6 +144,16 @@ void TConvertSessionExecutor::ConvertAll() {
       }
     }
   } sourceRun(session_->SourceSet());
+  // The tables of a many-to-many run share one transaction of the
+  // destination, committed to storage only as often as the writers' commit
+  // rule, an item's failure and the end of the run ask.
+  TSetRunTransaction shared;
+  if (session_->ConvertType().IsManyToMany()) shared.Begin(SharedDestConnection());
+  shared_ = &shared;
+  struct TForget {
+    TSetRunTransaction*& shared;
+    ~TForget() { shared = nullptr; }
+  } forget{shared_};
   Output("Start Convert");
   for (int i = 0; i < itemCount_ && !stopRequested_; ++i) {
     ++attempted;
@@ -135,6 +162,11 @@ void TConvertSessionExecutor::ConvertAll() {
     } catch (const std::exception& e) {
       ItemFailed(e, "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
       failed_.push_back("Item on index: " + std::to_string(i));
+      if (shared.Active()) {
+        shared.ItemEnded({failed_.back(), "", "", 0, true});
+        shared.Commit();
+        ReportLostItems();
+      }
       continue;
     }
     const std::string display = ItemDisplayText();
@@ -151,12 +183,19 @@ void TConvertSessionExecutor::ConvertAll() {
                       static_cast<long long>(converter_.LoopCount()));
         SafeLog(llDebug, buf);
         ItemFailed(e, "GridDataConverter.Execute");
+        failed_.push_back(display);
+        int64_t kept = converter_.CommittedRows();
+        if (shared.Active()) {
+          // What the item committed goes to storage now; should that fail,
+          // its rows are not kept after all.
+          const int64_t unsynced = kept > 0 ? UnsyncedRows() : 0;
+          shared.ItemEnded({display, SafeSourceItemName(), SafeDestItemName(), unsynced, true});
+          shared.Commit();
+          if (ReportLostItems()) kept -= unsynced;
+        }
         // The transactions committed before the failure stay: say so, so
         // that nobody takes the destination for untouched.
-        if (converter_.CommittedRows() > 0)
-          SafeOutput(std::to_string(converter_.CommittedRows()) +
-                     " rows committed before the failure stay in the destination.");
-        failed_.push_back(display);
+        if (kept > 0) SafeOutput(std::to_string(kept) + " rows committed before the failure stay in the destination.");
         continue;
       }
     } else {
@@ -179,6 +218,11 @@ void TConvertSessionExecutor::ConvertAll() {
       succeeded_.push_back(display);
     }
     NotifyBatch(outcome);
+    if (shared.Active()) {
+      shared.ItemEnded({display, SafeSourceItemName(), SafeDestItemName(), converted ? UnsyncedRows() : 0,
+                        outcome != "Success"});
+      ReportLostItems();
+    }
   }
   ranToEnd_ = !stopRequested_;
   // A writer shared by the items of a many-into-one run is finished on every
@@ -189,6 +233,8 @@ void TConvertSessionExecutor::ConvertAll() {
     ItemFailed(e, "GridDataConverter.Execute");
     if (failed_.empty() || failed_.back() != ItemDisplayText()) failed_.push_back(ItemDisplayText());
   }
+  shared.End();
+  ReportLostItems();
   stopRequested_ = false;
   Output("Total Convert Records: " + std::to_string(totalRecords_));
   Output("End Convert");
@@ -218,6 +264,56 @@ void TConvertSessionExecutor::ItemFailed(const std::exception& e, const std::str
   } catch (...) {
   }
   SafeLog(llError, "In " + place + ", " + message);
+}
+
+int64_t TConvertSessionExecutor::UnsyncedRows() {
+  auto* writer = dynamic_cast<TUniDBWriter*>(session_->Item().DataWriter());
+  return writer != nullptr ? writer->UnsyncedRowCount() : 0;
+}
+
+std::string TConvertSessionExecutor::SafeSourceItemName() noexcept {
+  try {
+    return session_->SourceItemName();
+  } catch (...) {
+    return "";
+  }
+}
+
+std::string TConvertSessionExecutor::SafeDestItemName() noexcept {
+  try {
+    return session_->DestItemName();
+  } catch (...) {
+    return "";
+  }
+}
+
+bool TConvertSessionExecutor::ReportLostItems() {
+  if (shared_ == nullptr) return false;
+  std::string reason;
+  std::vector<TSetRunTransaction::TItem> lost = shared_->TakeLost(&reason);
+  // A failed item that had no rows waiting has said what it lost itself.
+  std::erase_if(lost, [](const TSetRunTransaction::TItem& item) { return item.Failed && item.Rows == 0; });
+  if (lost.empty()) return false;
+  SafeOutput("Commit failed, what these items wrote since the last commit is not stored: " + reason);
+  SafeLog(llError, "Commit failed: " + reason);
+  for (const TSetRunTransaction::TItem& item : lost) {
+    SafeOutput(item.Display + ": " + std::to_string(item.Rows) + " rows not stored");
+    if (item.Failed) continue;
+    // An item whose rows went with the transaction did not succeed.
+    totalRecords_ -= item.Rows;
+    ++failedOutright_;
+    std::erase(succeeded_, item.Display);
+    if (std::find(failed_.begin(), failed_.end(), item.Display) == failed_.end()) failed_.push_back(item.Display);
+    if (batch_ != nullptr) {
+      try {
+        batch_->SetSourceName(item.SourceName);
+        batch_->SetOutcome("Failed");
+        batch_->SetDestName(item.DestName);
+      } catch (...) {
+      }
+    }
+  }
+  return true;
 }
 
 void TConvertSessionExecutor::NotifyBatch(const std::string& outcome) {

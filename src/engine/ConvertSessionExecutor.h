@@ -15,6 +15,7 @@ namespace corvane {
 class TBatchOutputer;
 class TConvertOutputer;
 class TConvertSession;
+class TSetRunTransaction;
 
 class TSessionExecutor {
  public:
@@ -58,6 +59,14 @@ class TConvertSessionExecutor : public TSessionExecutor {
   void ItemFailed(const std::exception& e, const std::string& place);
   void NotifyBatch(const std::string& outcome);
   std::string ItemDisplayText();
+  std::string SafeSourceItemName() noexcept;
+  std::string SafeDestItemName() noexcept;
+  // Rows the current item's writer released into the shared transaction
+  // that storage does not hold yet.
+  int64_t UnsyncedRows();
+  // Says which items lost their rows with a failed commit of the shared
+  // transaction, and counts them failed; true when there were any.
+  bool ReportLostItems();
 
   bool stopRequested_ = false;
   int itemCount_ = 0;
@@ -68,6 +77,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   std::vector<std::string> succeeded_;
   TGridDataConverter converter_;
   TBatchOutputer* batch_ = nullptr;
+  TSetRunTransaction* shared_ = nullptr;  // of the run under way
 };
 
 // The interactive run keeps the settings of its latest run in the product

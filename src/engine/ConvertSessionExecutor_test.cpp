@@ -3,7 +3,11 @@
 #include "engine/ConvertSessionExecutor.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <functional>
+
+#include "app/Config.h"
 #include "app/Log.h"
 #include "db/access/Connection.h"
 #include "db/access/Query.h"
@@ -170,6 +174,156 @@ TEST_F(EngineTest, StructOnlyCountsNoRows) {
   EXPECT_EQ(executor.Converter().Status().SuccessCount, 0);
   EXPECT_EQ(Rows("select count(*) from nums"), std::vector<std::string>{"0"});
   EXPECT_NE(Log().find("Total Convert Records: 0"), std::string::npos) << Log();
+}
+
+// ---- the tables of a many-to-many run in one shared transaction
+
+// Counts the commits of every SQLite connection of the process and refuses
+// those the test chooses (a refused commit fails and rolls back, as a commit
+// on a full disk does).
+struct CommitWatch {
+  int commits = 0;
+  std::function<bool(int)> refuse;  // by 1-based commit number
+};
+CommitWatch* g_watch = nullptr;
+
+int OnCommit(void*) {
+  if (!g_watch) return 0;
+  const int n = ++g_watch->commits;
+  return g_watch->refuse && g_watch->refuse(n) ? 1 : 0;
+}
+
+int InstallCommitHook(sqlite3* db, const char**, const struct sqlite3_api_routines*) {
+  sqlite3_commit_hook(db, OnCommit, nullptr);
+  return SQLITE_OK;
+}
+
+class SetRunTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    // No commit falls due by the clock while the run lasts.
+    saved_seconds_ = AppConfig().CommitSeconds;
+    AppConfig().CommitSeconds = 3600;
+    db.Open(testing::SampleSourceSql(), testing::SampleDestSql());
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(InstallCommitHook));
+    // The destination was opened before the hook: open it again with it.
+    db.DestConnection().Disconnect();
+    db.DestConnection().Connect();
+    g_watch = &watch_;
+  }
+  void TearDown() override {
+    g_watch = nullptr;
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(InstallCommitHook));
+    AppConfig().CommitSeconds = saved_seconds_;
+  }
+
+  // BONUS (1 row), NUMS (10 rows) and EMP_OLD (1 row), each into the table
+  // TableMaps gives it.
+  static std::string SetSession(const std::string& tableMaps) {
+    return "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+           "SelectedItems=BONUS,NUMS,EMP_OLD\nMapColumns=0\nDestSchema=\nLoadType=0\nTableMaps=" +
+           tableMaps + "\n";
+  }
+
+  // The row counts of the created tables BONUS, NUMS and EMP_OLD ("-" for
+  // one not there) and of emp and dept.
+  std::string TableCounts() {
+    std::string text;
+    for (const char* table : {"BONUS", "NUMS", "EMP_OLD", "emp", "dept"}) {
+      const bool there = Rows("select count(*) from sqlite_master where name like '" + std::string(table) + "'") ==
+                         std::vector<std::string>{"1"};
+      text += (text.empty() ? "" : "|") + (there ? Rows("select count(*) from " + std::string(table))[0] : "-");
+    }
+    return text;
+  }
+
+  // The texts in the log one after another, in this order.
+  void ExpectInOrder(const std::vector<std::string>& texts) {
+    const std::string log = Log();
+    size_t at = 0;
+    for (const std::string& text : texts) {
+      const size_t found = log.find(text, at);
+      EXPECT_NE(found, std::string::npos) << text << "\n" << log;
+      if (found != std::string::npos) at = found;
+    }
+  }
+
+  CommitWatch watch_;
+  double saved_seconds_ = 0;
+};
+
+const char* kAllCreated = "-1;BONUS;To Be Created|-1;NUMS;To Be Created|-1;EMP_OLD;To Be Created";
+// NUMS into dept, whose fields it has no map for: the item fails.
+const char* kMiddleFails = "-1;BONUS;To Be Created|-1;NUMS;dept|-1;EMP_OLD;To Be Created";
+
+TEST_F(SetRunTest, TablesAndTheirRowsReachStorageInOneCommit) {
+  TConvertSessionExecutor executor;
+  TLogConvertOutputer outputer;
+  watch_.commits = 0;
+  ASSERT_TRUE(RunText("ula", SetSession(kAllCreated), executor, outputer));
+  EXPECT_TRUE(executor.AllSucceeded()) << Log();
+  EXPECT_EQ(watch_.commits, 1);
+  EXPECT_EQ(TableCounts(), "1|10|1|0|0");
+  ExpectInOrder({"Total Convert Records: 12", "Total 3 tables", "Succeeded 3 tables", "Failed (partly) 0 tables"});
+  // No transaction is left open: another connection can write.
+  TConnection c("SQLite");
+  c.SetDatabase(db.DestFile());
+  c.Connect();
+  EXPECT_NO_THROW(c.ExecSql("insert into emp values (1, 'X', '2000-01-01', 1)"));
+}
+
+// An item that fails commits what went before it, the run goes on, and the
+// log says what it always said.
+TEST_F(SetRunTest, AnItemThatFailsInTheMiddleKeepsTheItemsBeforeAndAfterIt) {
+  TConvertSessionExecutor executor;
+  TLogConvertOutputer outputer;
+  watch_.commits = 0;
+  ASSERT_TRUE(RunText("ula", SetSession(kMiddleFails), executor, outputer));
+  EXPECT_FALSE(executor.AllSucceeded());
+  EXPECT_EQ(watch_.commits, 2) << "at the failure and at the end";
+  EXPECT_EQ(TableCounts(), "1|-|1|0|0");
+  ExpectInOrder({"Convert Failed", "No field map is stored for source table \"NUMS\"", "Total Convert Records: 2",
+                 "Total 3 tables", "Converted 3 tables", "Succeeded 2 tables", "Failed (partly) 1 tables"});
+  EXPECT_EQ(Log().find("not stored"), std::string::npos) << Log();
+}
+
+// A commit that fails takes every item since the last one: the log names
+// them with their rows, and none of them counts as converted.
+TEST_F(SetRunTest, AFailedCommitNamesTheItemsWhoseRowsAreNotStored) {
+  struct Case {
+    const char* name;
+    const char* tableMaps;
+    std::vector<std::string> log;
+    std::string tables;  // as TableCounts gives them
+  } cases[] = {
+      {"the run's one commit", kAllCreated,
+       {"Commit failed, what these items wrote since the last commit is not stored: ", "BONUS: 1 rows not stored",
+        "NUMS: 10 rows not stored", "EMP_OLD: 1 rows not stored", "Total Convert Records: 0",
+        "Succeeded 0 tables", "Failed (partly) 3 tables"},
+       "-|-|-|0|0"},
+      {"the commit after a failed item", kMiddleFails,
+       {"No field map is stored for source table \"NUMS\"",
+        "Commit failed, what these items wrote since the last commit is not stored: ", "BONUS: 1 rows not stored",
+        "Total Convert Records: 1", "Succeeded 1 tables", "Failed (partly) 2 tables"},
+       "-|-|1|0|0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db.DestConnection().ExecSql("DROP TABLE IF EXISTS BONUS");
+    db.DestConnection().ExecSql("DROP TABLE IF EXISTS NUMS");
+    db.DestConnection().ExecSql("DROP TABLE IF EXISTS EMP_OLD");
+    std::remove(db.File("run.log").c_str());
+    watch_.commits = 0;
+    watch_.refuse = [](int n) { return n == 1; };
+    TConvertSessionExecutor executor;
+    TLogConvertOutputer outputer;
+    ASSERT_TRUE(RunText("ula", SetSession(c.tableMaps), executor, outputer));
+    watch_.refuse = nullptr;
+    EXPECT_FALSE(executor.AllSucceeded());
+    ExpectInOrder(c.log);
+    EXPECT_EQ(TableCounts(), c.tables) << Log();
+  }
 }
 
 }  // namespace

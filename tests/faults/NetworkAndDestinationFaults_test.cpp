@@ -494,50 +494,74 @@ TEST_F(FaultTest, LockedDestinationWaitsThenFailsClearly) {
 }
 
 // Another connection keeps a read transaction open, so corvane's COMMIT
-// cannot get the file: the item fails, its rows are not reported as
-// written, the transaction is rolled back rather than left holding the
-// file, and the next item runs once the reader is gone.
+// cannot get the file: the rows it held are not reported as written, the
+// transaction is rolled back rather than left holding the file, and the run
+// goes on once the reader is gone. With a commit at the end of every table
+// only the first table fails; with the shipped commit seconds both tables
+// wait for the run's one commit, and the log names both.
 TEST_F(FaultTest, FailedCommitFailsTheItemAndLeavesNothingOpen) {
   StartServer();
-  const std::string db = Path("out.db");
-  ASSERT_EQ(SqliteExec(db, std::string(kEmpTable) + "; CREATE TABLE dept (DEPTNO INTEGER, DNAME VARCHAR(14),"
-                                                     " LOC VARCHAR(13))"),
-            "");
-  LockHolder reader(db);
-  ASSERT_EQ(reader.Exec("BEGIN; SELECT count(*) FROM emp"), "");
-  // The reader goes when the first item has failed.
-  std::atomic<bool> done{false};
-  std::thread release([&] {
-    while (!done && Log().find("Convert Failed") == std::string::npos)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    reader.Exec("ROLLBACK");
-  });
-  CorvaneResult r = RunSession(
-      "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSourceSchema=SCOTT\n"
-      "SelectedItems=EMP,DEPT\nMapColumns=0\nDestSchema=\nLoadType=0\nTableMaps=-1;EMP;emp|-1;DEPT;dept\n"
-      "FieldsMaps=EMP=-1;EMPNO;EMPNO;;0|-1;ENAME;ENAME;;0|-1;JOB;JOB;;0|-1;MGR;MGR;;0|-1;HIREDATE;HIREDATE;;0|"
-      "-1;SAL;SAL;;0|-1;COMM;COMM;;0|-1;DEPTNO;DEPTNO;;0,DEPT=-1;DEPTNO;DEPTNO;;0|-1;DNAME;DNAME;;0|-1;LOC;LOC;;0\n" +
-          Logon(db),
-      "ula");
-  done = true;
-  release.join();
-  ExpectFailedRun(r, "1 item(s) failed");
-  const std::string log = Log();
-  EXPECT_NE(log.find("Commit failed, the last 14 rows written are not stored: database is locked"),
-            std::string::npos)
-      << log;
-  EXPECT_EQ(log.find("14 records"), std::string::npos) << log;
-  EXPECT_EQ(log.find("rows committed before the failure"), std::string::npos) << log;
-  EXPECT_NE(log.find("4 records    Elapsed: "), std::string::npos) << log;
-  EXPECT_NE(log.find("Total Convert Records: 4"), std::string::npos) << log;
-  EXPECT_NE(log.find("Succeeded 1 tables"), std::string::npos) << log;
-  EXPECT_NE(log.find("Failed (partly) 1 tables"), std::string::npos) << log;
-  EXPECT_EQ(SqliteQuery(db, "select (select count(*) from emp), (select count(*) from dept)"), Rows{"0|4"});
-  EXPECT_FALSE(std::filesystem::exists(db + "-journal"));
-  EXPECT_FALSE(std::filesystem::exists(BadFile("emp")));
-  // Nobody holds the file now.
-  LockHolder after(db);
-  EXPECT_EQ(after.Exec("PRAGMA busy_timeout = 0; BEGIN IMMEDIATE; ROLLBACK"), "");
+  struct Case {
+    const char* name;
+    const char* config;
+    const char* failure;  // what the command line says
+    std::vector<std::string> log;  // in this order
+    std::string rows;  // emp|dept
+  } cases[] = {
+      {"a commit at the end of every table", "[DBImport]\nCommitSeconds=0\n", "1 item(s) failed",
+       {"Commit failed, the last 14 rows written are not stored: database is locked", "Convert Failed",
+        "4 records    Elapsed: ", "Total Convert Records: 4", "Succeeded 1 tables", "Failed (partly) 1 tables"},
+       "0|4"},
+      {"one commit for the run", "", "2 item(s) failed",
+       {"14 records    Elapsed: ", "4 records    Elapsed: ",
+        "Commit failed, what these items wrote since the last commit is not stored: database is locked",
+        "SCOTT.EMP: 14 rows not stored", "SCOTT.DEPT: 4 rows not stored", "Total Convert Records: 0",
+        "Succeeded 0 tables", "Failed (partly) 2 tables"},
+       "0|0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(home_ + "/.local/share/Corvane");
+    WriteText(home_ + "/.local/share/Corvane/config.ini", c.config);
+    const std::string db = Path(std::string("out") + (c.config[0] ? "0" : "") + ".db");
+    std::filesystem::remove(Path("run.log"));
+    ASSERT_EQ(SqliteExec(db, std::string(kEmpTable) + "; CREATE TABLE dept (DEPTNO INTEGER, DNAME VARCHAR(14),"
+                                                       " LOC VARCHAR(13))"),
+              "");
+    LockHolder reader(db);
+    ASSERT_EQ(reader.Exec("BEGIN; SELECT count(*) FROM emp"), "");
+    // The reader goes when a commit has failed.
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+      while (!done && Log().find("Commit failed") == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      reader.Exec("ROLLBACK");
+    });
+    CorvaneResult r = RunSession(
+        "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\nSourceSchema=SCOTT\n"
+        "SelectedItems=EMP,DEPT\nMapColumns=0\nDestSchema=\nLoadType=0\nTableMaps=-1;EMP;emp|-1;DEPT;dept\n"
+        "FieldsMaps=EMP=-1;EMPNO;EMPNO;;0|-1;ENAME;ENAME;;0|-1;JOB;JOB;;0|-1;MGR;MGR;;0|-1;HIREDATE;HIREDATE;;0|"
+        "-1;SAL;SAL;;0|-1;COMM;COMM;;0|-1;DEPTNO;DEPTNO;;0,DEPT=-1;DEPTNO;DEPTNO;;0|-1;DNAME;DNAME;;0|-1;LOC;LOC;;0\n" +
+            Logon(db),
+        "ula");
+    done = true;
+    release.join();
+    ExpectFailedRun(r, c.failure);
+    const std::string log = Log();
+    size_t at = 0;
+    for (const std::string& text : c.log) {
+      const size_t found = log.find(text, at);
+      EXPECT_NE(found, std::string::npos) << text << "\n" << log;
+      if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(log.find("rows committed before the failure"), std::string::npos) << log;
+    EXPECT_EQ(SqliteQuery(db, "select (select count(*) from emp), (select count(*) from dept)"), Rows{c.rows});
+    EXPECT_FALSE(std::filesystem::exists(db + "-journal"));
+    EXPECT_FALSE(std::filesystem::exists(BadFile("emp")));
+    // Nobody holds the file now.
+    LockHolder after(db);
+    EXPECT_EQ(after.Exec("PRAGMA busy_timeout = 0; BEGIN IMMEDIATE; ROLLBACK"), "");
+  }
 }
 
 }  // namespace

@@ -174,36 +174,55 @@ TEST_F(ProcessFaultTest, KilledMidRunLeavesWholeCommitsAndAReplaceRunRepairs) {
   // A commit at every 1,000 rows once a tenth of a second has passed: many
   // commits before the kill, each of them whole.
   WriteConfigIni("[DBImport]\nCommitSeconds=0.1\n");
-  const std::string db = Path("out.db");
-  ASSERT_EQ(SqliteExec(db, kBigTable), "");
-  ASSERT_TRUE(StartBigRunAndWaitForCommits(db, "0"));
-  process_->Signal(SIGKILL);
-  CorvaneResult r = process_->Wait();
-  EXPECT_EQ(r.exitCode, 128 + SIGKILL);
+  struct Case {
+    const char* name;
+    bool setRun;  // DEPT, then BIG, each into a table the run creates
+  } cases[] = {{"one table into its table", false}, {"a set run creating its tables", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string db = Path(c.setRun ? "set.db" : "out.db");
+    if (c.setRun) {
+      ASSERT_EQ(SqliteExec(db, "CREATE TABLE placeholder (x)"), "");
+      WriteText(Path("set.ula"),
+                "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\nDestType=TableSet\n"
+                "SourceSchema=SCOTT\nSelectedItems=DEPT,BIG\nMapColumns=0\nDestSchema=\nLoadType=0\n"
+                "TableMaps=-1;DEPT;To Be Created|-1;BIG;To Be Created\n" +
+                    LogonSections(db));
+      ASSERT_TRUE(StartAndWaitForCommits(db, {"session=" + Path("set.ula"), "logfile=" + Path("run.log")}));
+    } else {
+      ASSERT_EQ(SqliteExec(db, kBigTable), "");
+      ASSERT_TRUE(StartBigRunAndWaitForCommits(db, "0"));
+    }
+    process_->Signal(SIGKILL);
+    CorvaneResult r = process_->Wait();
+    EXPECT_EQ(r.exitCode, 128 + SIGKILL);
 
-  // A valid database holding whole transactions of 1000 rows, in order.
-  EXPECT_EQ(IntegrityCheck(db), "ok");
-  const int64_t kept = Count(db, "select count(*) from big");
-  EXPECT_GT(kept, 0);
-  EXPECT_LT(kept, kBigRows);
-  EXPECT_EQ(kept % 1000, 0) << kept;
-  EXPECT_EQ(SqliteQuery(db, "select min(ID), max(ID) from big"),
-            Rows{"1|" + std::to_string(kept)});
-  EXPECT_EQ(Count(db, kBrokenBigRows), 0);
+    // A valid database holding whole transactions of 1000 rows, in order;
+    // a table the run created before them is there whole.
+    EXPECT_EQ(IntegrityCheck(db), "ok");
+    const int64_t kept = Count(db, "select count(*) from big");
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, kBigRows);
+    EXPECT_EQ(kept % 1000, 0) << kept;
+    EXPECT_EQ(SqliteQuery(db, "select min(ID), max(ID) from big"),
+              Rows{"1|" + std::to_string(kept)});
+    EXPECT_EQ(Count(db, kBrokenBigRows), 0);
+    if (c.setRun) EXPECT_EQ(Count(db, "select count(*) from dept"), 4);
 
-  // Run again with Replace: the whole table, right.
-  r = process_->Run(SessionArgs(TableSession("BIG", "big", "1") + LogonSections(db)));
-  ASSERT_EQ(r.exitCode, 0) << r.err << Log();
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(SqliteQuery(db, "select count(*), min(ID), max(ID), sum(ID) from big"),
-            Rows{std::to_string(kBigRows) + "|1|" + std::to_string(kBigRows) + "|" +
-                 std::to_string(kBigRows * (kBigRows + 1) / 2)});
-  EXPECT_EQ(Count(db, kBrokenBigRows), 0);
-  EXPECT_EQ(SqliteQuery(db, "select NAME, AMOUNT, QTY, CODE, NOTE, FLAG from big where ID in (12345, 12346)"),
-            (Rows{"name 12345|600.55|-155|C0012345|<null>|1",
-                  "name 12346|679.74|-154|C0012346|note for row 12346 with some text|0"}));
-  EXPECT_NE(Log().find(std::to_string(kBigRows) + " records    Elapsed: "), std::string::npos) << Log();
-  EXPECT_EQ(IntegrityCheck(db), "ok");
+    // Run again with Replace: the whole table, right.
+    r = process_->Run(SessionArgs(TableSession("BIG", "big", "1") + LogonSections(db)));
+    ASSERT_EQ(r.exitCode, 0) << r.err << Log();
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(SqliteQuery(db, "select count(*), min(ID), max(ID), sum(ID) from big"),
+              Rows{std::to_string(kBigRows) + "|1|" + std::to_string(kBigRows) + "|" +
+                   std::to_string(kBigRows * (kBigRows + 1) / 2)});
+    EXPECT_EQ(Count(db, kBrokenBigRows), 0);
+    EXPECT_EQ(SqliteQuery(db, "select NAME, AMOUNT, QTY, CODE, NOTE, FLAG from big where ID in (12345, 12346)"),
+              (Rows{"name 12345|600.55|-155|C0012345|<null>|1",
+                    "name 12346|679.74|-154|C0012346|note for row 12346 with some text|0"}));
+    EXPECT_NE(Log().find(std::to_string(kBigRows) + " records    Elapsed: "), std::string::npos) << Log();
+    EXPECT_EQ(IntegrityCheck(db), "ok");
+  }
 }
 
 // Ctrl-C and SIGTERM are the Stop of the unattended run: the item ends after

@@ -4,6 +4,8 @@
 // connection and its queries are used by one thread at a time.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +71,38 @@ class TConnection {
   // active and answers false; without a transaction it answers false.
   bool CheckTransaction();
 
+  // A transaction shared by the units of work of one run (the tables of a
+  // set run), so that they do not each wait for the disk. While it is on,
+  // StartTransaction, Commit and Rollback mark, release and roll back to a
+  // savepoint inside it, which costs no disk sync, and statements run
+  // outside them (CREATE TABLE, CREATE INDEX) join it too. Only
+  // CommitShared and EndSharedTransaction write it to storage. Needs a
+  // provider with savepoints (CanShareTransaction) and no transaction open.
+  bool CanShareTransaction();
+  void BeginSharedTransaction();
+  bool InSharedTransaction() const { return shared_; }
+  // Commits the shared transaction and begins the next. When the commit
+  // fails, what it held is rolled back, the loss is noted (TakeSharedLoss),
+  // the next transaction is begun when possible and the error raised.
+  void CommitShared();
+  // Commits and ends the shared transaction (a savepoint still open is
+  // rolled back first); a failed commit is noted and raised as in
+  // CommitShared, and the mode ends either way.
+  void EndSharedTransaction();
+  // The commits CommitShared and EndSharedTransaction made, and when the
+  // shared transaction last began (by Clock()).
+  int64_t SharedCommits() const { return shared_commits_; }
+  std::chrono::system_clock::time_point SharedSince() const { return shared_since_; }
+  // Whether the database has lost a shared transaction since the last call
+  // (a failed commit, or a rollback it did by itself after a full disk or
+  // an I/O error): everything released into it since the last commit is
+  // gone. *commits receives SharedCommits() as it was at the loss. Clears
+  // the note.
+  bool TakeSharedLoss(int64_t* commits = nullptr);
+  // Whether the database still holds the shared transaction; when it does
+  // not, notes the loss and begins the next one. False outside the mode.
+  bool CheckSharedTransaction();
+
   // A query on this connection, owned by the caller.
   std::unique_ptr<TQuery> CreateQuery();
   // Runs one statement without parameters; returns the affected row count.
@@ -81,6 +115,9 @@ class TConnection {
  private:
   friend class TQuery;
   void Attach(TQuery* query);
+  // The COMMIT of a shared transaction; a failure is noted as a loss.
+  void CommitSharedWork();
+  void NoteSharedLoss();
   void Detach(TQuery* query);
 
   std::string provider_;
@@ -92,6 +129,11 @@ class TConnection {
   TStringList options_;
   bool login_prompt_ = false;
   bool in_transaction_ = false;
+  bool shared_ = false;
+  bool shared_lost_ = false;
+  int64_t shared_commits_ = 0;
+  int64_t shared_lost_commits_ = 0;
+  std::chrono::system_clock::time_point shared_since_{};
   std::unique_ptr<IConnectionImpl> impl_;
   std::vector<TQuery*> queries_;
 };

@@ -27,6 +27,10 @@ TRegistry& Registry() {
 
 }  // namespace
 
+void IConnectionImpl::Savepoint() { throw EDatabaseError("The database takes no savepoints"); }
+void IConnectionImpl::ReleaseSavepoint() { throw EDatabaseError("The database takes no savepoints"); }
+void IConnectionImpl::RollbackToSavepoint() { throw EDatabaseError("The database takes no savepoints"); }
+
 void TProviderRegistry::Register(std::string_view name, TProviderFactory factory) {
   TRegistry& r = Registry();
   std::lock_guard<std::mutex> hold(r.Lock);

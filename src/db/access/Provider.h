@@ -89,6 +89,14 @@ class IConnectionImpl {
   // on a full disk, an I/O error, a RAISE(ROLLBACK) or a refused commit).
   // Providers that cannot tell answer true.
   virtual bool TransactionOpen() { return true; }
+  // Savepoints inside an open transaction, one level deep: marking one,
+  // releasing it into the transaction (no commit to storage) and undoing the
+  // work done since it was marked. Providers without them answer false and
+  // raise EDatabaseError from the others.
+  virtual bool SupportsSavepoints() { return false; }
+  virtual void Savepoint();
+  virtual void ReleaseSavepoint();
+  virtual void RollbackToSavepoint();
 
   virtual std::unique_ptr<IStatementImpl> CreateStatement() = 0;
   // One metadata kind (Metadata.h), filtered by the restrictions.

@@ -287,6 +287,17 @@ class TSqliteConnectionImpl final : public IConnectionImpl {
     db_.Exec("ROLLBACK");
   }
   bool TransactionOpen() override { return db_ && !sqlite3_get_autocommit(db_.get()); }
+  // Inside BEGIN a released savepoint merges into the transaction: nothing
+  // reaches the file until its COMMIT.
+  bool SupportsSavepoints() override { return true; }
+  void Savepoint() override { db_.Exec("SAVEPOINT corvane_part"); }
+  void ReleaseSavepoint() override { db_.Exec("RELEASE corvane_part"); }
+  void RollbackToSavepoint() override {
+    // Gone with the transaction when the database rolled that back.
+    if (sqlite3_get_autocommit(db_.get())) return;
+    db_.Exec("ROLLBACK TO corvane_part");
+    db_.Exec("RELEASE corvane_part");
+  }
 
   std::unique_ptr<IStatementImpl> CreateStatement() override {
     return std::make_unique<TSqliteStatementImpl>(db_, unicode_);

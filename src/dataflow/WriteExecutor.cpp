@@ -496,8 +496,7 @@ void TOneByOneExecutor::Bind(int column, std::string_view value) {
       p.SetNull(type);
       return;
     }
-    sql_creator_->ConvertDateTo(column, t, date_);
-    p.SetString(date_);
+    sql_creator_->ConvertDateTo(column, t, p.TextBuffer());
     return;
   }
   if (use_unicode_) p.SetWideString(value);

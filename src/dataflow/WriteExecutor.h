@@ -161,7 +161,6 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   std::string date_trace_;
   bool trace_dates_ = true;  // the current row is one whose dates are traced
   std::string number_;  // reused conversion buffers
-  std::string date_;
   std::string decimal_;
   std::string bytes_;
 };

@@ -51,6 +51,9 @@ class TParam {
   // NULL of a given type (a NULL CLOB, a NULL number, ...).
   void SetNull(TFieldType type) { type_ = type; value_.SetNull(); }
   void SetString(std::string_view utf8, TFieldType type = ftString) { type_ = type; value_.SetText(utf8); }
+  // For callers that build a text in place: the value becomes an empty text
+  // of the given type (the buffer keeps its capacity); append to it.
+  std::string& TextBuffer(TFieldType type = ftString) { type_ = type; return value_.TextBuffer(); }
   void SetWideString(std::string_view utf8) { SetString(utf8, ftWideString); }
   void SetInt64(int64_t v, TFieldType type = ftLargeint) { type_ = type; value_.SetInt64(v); }
   void SetInteger(int32_t v) { SetInt64(v, ftInteger); }

@@ -7,7 +7,24 @@
 
 namespace corvane {
 
+namespace {
+
+// The library's count of the memory it holds takes a process-wide lock on
+// every allocation, and every value written allocates; nothing here reads the
+// count. The setting only takes before the library's first use, so it is made
+// once, before the first open (a later call is refused, harmlessly).
+void ConfigureLibraryOnce() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
+}  // namespace
+
 TSqliteDatabase::TSqliteDatabase(const std::string& path, int flags) {
+  ConfigureLibraryOnce();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {

@@ -12,6 +12,34 @@
 
 namespace corvane::testing {
 
+// The answer to the protocol request: server banner, character set 873,
+// the conversion table, then compile-time capabilities whose field version
+// (byte 7) says how later messages are laid out, and runtime capabilities.
+inline void ProtocolAnswer(TOracleWriteBuffer& w, uint8_t fieldVersion) {
+  w.U8(mtProtocol);
+  w.U8(6);
+  w.U8(0);
+  w.Raw(std::string("scripted\0", 9));
+  w.U16LE(873);
+  w.U8(1);
+  w.U16LE(0);
+  std::string fdo(16, '\0');
+  fdo[9] = char(2000 >> 8);
+  fdo[10] = char(2000 & 0xFF);
+  w.U16BE(uint16_t(fdo.size()));
+  w.Raw(fdo);
+  std::string caps(53, '\0');
+  caps[7] = char(fieldVersion);
+  w.BytesWithLength(caps);
+  w.BytesWithLength(std::string("\x02\0\0\0\0\0\x05", 7));
+}
+
+// The answer to the data types request: no types.
+inline void DataTypesAnswer(TOracleWriteBuffer& w) {
+  w.U8(mtDataTypes);
+  w.U16BE(0);
+}
+
 inline void Status(TOracleWriteBuffer& w) {
   w.U8(mtStatus);
   w.UB4(0);

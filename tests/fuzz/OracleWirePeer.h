@@ -143,27 +143,11 @@ class TWirePeer {
     Accept();
     if (Request().empty()) return false;  // protocol
     TOracleWriteBuffer w;
-    w.U8(mtProtocol);
-    w.U8(6);
-    w.U8(0);
-    w.Raw(std::string("scripted\0", 9));
-    w.U16LE(873);
-    w.U8(1);
-    w.U16LE(0);
-    std::string fdo(16, '\0');
-    fdo[9] = char(2000 >> 8);
-    fdo[10] = char(2000 & 0xFF);
-    w.U16BE(uint16_t(fdo.size()));
-    w.Raw(fdo);
-    std::string caps(53, '\0');
-    caps[7] = 12;
-    w.BytesWithLength(caps);
-    w.BytesWithLength(std::string("\x02\0\0\0\0\0\x05", 7));
+    testing::ProtocolAnswer(w, 12);
     Respond(w);
     if (Request().empty()) return false;  // data types
     w.Clear();
-    w.U8(mtDataTypes);
-    w.U16BE(0);
+    testing::DataTypesAnswer(w);
     Respond(w);
 
     const std::string key = O5Logon11gKey(kPassword, HexDecode(kSalt));

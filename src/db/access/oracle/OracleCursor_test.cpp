@@ -34,10 +34,12 @@ void Respond(TScriptedServer& s, const TOracleWriteBuffer& w) {
   s.Respond(std::string_view(reinterpret_cast<const char*>(w.Data()), w.Size()));
 }
 
+using testing::DataTypesAnswer;
 using testing::Describe;
 using testing::EndOfCall;
 using testing::KeyValue;
 using testing::Locator;
+using testing::ProtocolAnswer;
 using testing::Status;
 using testing::TDescribedColumn;
 
@@ -51,27 +53,11 @@ void ServeLogon(TScriptedServer& s) {
   s.Accept();
   s.Request();  // protocol
   TOracleWriteBuffer w;
-  w.U8(mtProtocol);
-  w.U8(6);
-  w.U8(0);
-  w.Raw(std::string("scripted\0", 9));
-  w.U16LE(873);
-  w.U8(1);
-  w.U16LE(0);
-  std::string fdo(16, '\0');
-  fdo[9] = char(2000 >> 8);
-  fdo[10] = char(2000 & 0xFF);
-  w.U16BE(uint16_t(fdo.size()));
-  w.Raw(fdo);
-  std::string caps(53, '\0');
-  caps[7] = 12;
-  w.BytesWithLength(caps);
-  w.BytesWithLength(std::string("\x02\0\0\0\0\0\x05", 7));
+  ProtocolAnswer(w, 12);
   Respond(s, w);
   s.Request();  // data types
   w.Clear();
-  w.U8(mtDataTypes);
-  w.U16BE(0);
+  DataTypesAnswer(w);
   Respond(s, w);
 
   // 11g verifier: the server's half under SHA-1(password || salt) || 0000.

@@ -287,15 +287,13 @@ void TOneByOneExecutor::CommitRows(bool sync) {
   try {
     connection.Commit();
   } catch (const std::exception& e) {
-    const int64_t lost = pending_rows_ + unsynced_rows_;
     try {
       if (connection.InTransaction()) connection.Rollback();
     } catch (const std::exception&) {
       // The commit's error is the one to report; the database ends the
       // transaction at the latest when the session closes.
     }
-    committed_rows_ -= unsynced_rows_;
-    unsynced_rows_ = 0;
+    const int64_t lost = pending_rows_ + ForgetUnsyncedRows();
     RowsLost("Commit failed, the last " + std::to_string(lost) + " rows written are not stored: " + e.what());
   }
   committed_rows_ += pending_rows_;
@@ -308,13 +306,18 @@ void TOneByOneExecutor::SyncRows() {
   try {
     Connection().CommitShared();
   } catch (const std::exception& e) {
-    const int64_t lost = unsynced_rows_;
-    committed_rows_ -= unsynced_rows_;
-    unsynced_rows_ = 0;
+    const int64_t lost = ForgetUnsyncedRows();
     RowsLost("Commit failed, the last " + std::to_string(lost) + " rows written are not stored: " + e.what());
   }
   unsynced_rows_ = 0;
   if (commit_seconds_ > 0) transaction_start_ = Connection().SharedSince();
+}
+
+int64_t TOneByOneExecutor::ForgetUnsyncedRows() {
+  const int64_t lost = unsynced_rows_;
+  committed_rows_ -= unsynced_rows_;
+  unsynced_rows_ = 0;
+  return lost;
 }
 
 void TOneByOneExecutor::Write(int64_t rowCounter) {
@@ -359,9 +362,7 @@ void TOneByOneExecutor::Write(int64_t rowCounter) {
     // an I/O error, RAISE(ROLLBACK)); the rows before this one went with it.
     if (use_transactions_ && transaction_open_ && !Connection().CheckTransaction()) {
       transaction_open_ = false;
-      const int64_t lost = pending_rows_ + unsynced_rows_;
-      committed_rows_ -= unsynced_rows_;
-      unsynced_rows_ = 0;
+      const int64_t lost = pending_rows_ + ForgetUnsyncedRows();
       RowsLost("The database rolled back the transaction, the last " + std::to_string(lost) +
                " rows written are not stored:\r\n" + *text + "\r\n" + e.what());
     }

@@ -133,6 +133,9 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // In a shared transaction: commits it to storage; ETransactionError with
   // the rows of this run it took along when that fails.
   void SyncRows();
+  // The rows released into a shared transaction that went with it: they no
+  // longer count as committed. Returns how many.
+  int64_t ForgetUnsyncedRows();
   void StartTransaction();
   // At a whole number of the interval: whether the transaction has been open
   // for the commit seconds.

@@ -35,22 +35,17 @@ void TSetRunTransaction::ItemEnded(TItem item) {
   pending_.push_back({std::move(item), connection_->SharedCommits()});
 }
 
-bool TSetRunTransaction::Commit() {
-  if (!active_) return true;
-  try {
-    connection_->CommitShared();
-    return true;
-  } catch (const std::exception& e) {
-    error_ = e.what();
-    return false;
-  }
-}
+bool TSetRunTransaction::Commit() { return !active_ || Run(&TConnection::CommitShared); }
 
 bool TSetRunTransaction::End() {
   if (!active_) return true;
   active_ = false;
+  return Run(&TConnection::EndSharedTransaction);
+}
+
+bool TSetRunTransaction::Run(void (TConnection::*step)()) {
   try {
-    connection_->EndSharedTransaction();
+    (connection_->*step)();
     return true;
   } catch (const std::exception& e) {
     error_ = e.what();

@@ -54,6 +54,10 @@ class TSetRunTransaction {
     TItem Item;
     int64_t Commits = 0;  // the connection's commit count when it ended
   };
+  // Runs a commit step on the connection; false, with the error kept for
+  // TakeLost, when it fails.
+  bool Run(void (TConnection::*step)());
+
   TConnection* connection_ = nullptr;  // kept after End, for TakeLost
   bool active_ = false;
   std::vector<TPending> pending_;
